@@ -1,0 +1,179 @@
+#include "win/window_win.h"
+
+namespace win {
+namespace {
+const char kObjectProp[] = "win.object";
+}
+
+Window::~Window() { Detach(); }
+
+Window* Window::FromHandle(HWND window) {
+    return static_cast<Window*>(GetPropA(window, kObjectProp));
+}
+
+bool Window::Subclass(HWND window) {
+    if (!window || m_hWnd) return false;
+    m_hWnd = window;
+    SetPropA(window, kObjectProp, this);
+    m_prevProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+    return m_prevProc != nullptr;
+}
+
+void Window::Unsubclass() {
+    if (m_hWnd && m_prevProc) {
+        SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_prevProc));
+        m_prevProc = nullptr;
+    }
+    if (m_hWnd) RemovePropA(m_hWnd, kObjectProp);
+    m_hWnd = nullptr;
+}
+
+void Window::Detach() {
+    if (!m_hWnd) return;
+    if (m_prevProc) {
+        Unsubclass();
+    } else if (IsWindow(m_hWnd)) {
+        RemovePropA(m_hWnd, kObjectProp);
+        HWND h = m_hWnd;
+        m_hWnd = nullptr;
+        DestroyWindow(h);
+    }
+    m_hWnd = nullptr;
+}
+
+bool Window::Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x,
+                    int y, int width, int height, HWND parent, HMENU menuOrId, UINT classStyle) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA wc = {};
+    if (!GetClassInfoExA(instance, className, &wc)) {
+        wc.cbSize = sizeof(wc);
+        wc.style = classStyle;
+        wc.lpfnWndProc = &ClassProc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.lpszClassName = className;
+        if (!RegisterClassExA(&wc)) return false;
+    }
+    return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menuOrId,
+                           instance, this) != nullptr;
+}
+
+LRESULT Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return Default(message, wParam, lParam);
+}
+
+LRESULT Window::Default(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_prevProc) return CallWindowProcA(m_prevProc, m_hWnd, message, wParam, lParam);
+    return DefWindowProcA(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    try {
+        result = OnMessage(message, wParam, lParam);
+    } catch (...) {
+        result = 0;
+    }
+    if (message == WM_NCDESTROY) {
+        // The window is gone; the object stays, detached.
+        if (m_prevProc) {
+            WNDPROC prev = m_prevProc;
+            SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prev));
+            m_prevProc = nullptr;
+        }
+        RemovePropA(m_hWnd, kObjectProp);
+        m_hWnd = nullptr;
+    }
+    return result;
+}
+
+LRESULT CALLBACK Window::SubclassProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* self = FromHandle(h);
+    if (!self) return DefWindowProcA(h, message, wParam, lParam);
+    return self->Dispatch(message, wParam, lParam);
+}
+
+LRESULT CALLBACK Window::ClassProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* self = static_cast<Window*>(cs->lpCreateParams);
+        if (self) {
+            self->m_hWnd = h;
+            SetPropA(h, kObjectProp, self);
+        }
+    }
+    Window* self = FromHandle(h);
+    if (!self) return DefWindowProcA(h, message, wParam, lParam);
+    return self->Dispatch(message, wParam, lParam);
+}
+
+Dialog::~Dialog() {
+    if (m_hWnd && IsWindow(m_hWnd)) {
+        RemovePropA(m_hWnd, kObjectProp);
+        if (!m_modal) DestroyWindow(m_hWnd);
+    }
+}
+
+Dialog* Dialog::FromHandle(HWND window) {
+    return static_cast<Dialog*>(GetPropA(window, kObjectProp));
+}
+
+INT_PTR Dialog::DoModal(HINSTANCE instance, int templateId, HWND parent) {
+    m_modal = true;
+    return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), parent, &DialogProc,
+                           reinterpret_cast<LPARAM>(this));
+}
+
+bool Dialog::CreateModeless(HINSTANCE instance, int templateId, HWND parent) {
+    m_modal = false;
+    return CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), parent, &DialogProc,
+                              reinterpret_cast<LPARAM>(this)) != nullptr;
+}
+
+void Dialog::End(INT_PTR result) {
+    if (!m_hWnd) return;
+    if (m_modal) {
+        EndDialog(m_hWnd, result);
+    } else {
+        DestroyWindow(m_hWnd);
+    }
+}
+
+bool Dialog::OnMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+
+INT_PTR CALLBACK Dialog::DialogProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    Dialog* self = nullptr;
+    if (message == WM_INITDIALOG) {
+        self = reinterpret_cast<Dialog*>(lParam);
+        self->m_hWnd = h;
+        SetPropA(h, kObjectProp, self);
+        try {
+            return self->OnInitDialog();
+        } catch (...) {
+            return TRUE;
+        }
+    }
+    self = FromHandle(h);
+    if (!self) return FALSE;
+    LRESULT result = 0;
+    bool handled = false;
+    try {
+        handled = self->OnMessage(message, wParam, lParam, result);
+    } catch (...) {
+        handled = false;
+    }
+    if (message == WM_NCDESTROY) {
+        RemovePropA(h, kObjectProp);
+        self->m_hWnd = nullptr;
+    }
+    if (!handled) return FALSE;
+    // These messages return their result directly instead of through DWLP_MSGRESULT.
+    if ((message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) || message == WM_COMPAREITEM ||
+        message == WM_VKEYTOITEM || message == WM_CHARTOITEM || message == WM_QUERYDRAGICON)
+        return static_cast<INT_PTR>(result);
+    SetWindowLongPtrA(h, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
+}  // namespace win
