@@ -15,6 +15,8 @@ public:
     void Transform() override;
 
 private:
+    void TransformBlock(const unsigned char* block);
+
     bool m_bDataAdded;
     uint32_t m_state[4];
     uint32_t m_count[2];  // bits added, low word first

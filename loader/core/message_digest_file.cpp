@@ -6,10 +6,25 @@
 
 #include "loader/core/message_digest.h"
 
+namespace {
+
+// A file stream with a large buffer of its own: the digest reads 512 bytes at a time.
+class BufferedFile final : public std::ifstream {
+public:
+    explicit BufferedFile(const std::string& fileName) {
+        rdbuf()->pubsetbuf(m_buffer, sizeof m_buffer);
+        open(fileName, std::ios::in | std::ios::binary);
+    }
+    ~BufferedFile() override { close(); }  // before the buffer goes
+
+private:
+    char m_buffer[64 * 1024];
+};
+
+}  // namespace
+
 std::unique_ptr<std::istream> OpenDigestInput(const std::string& fileName) {
-    auto file = std::make_unique<std::ifstream>();
-    file->open(fileName, std::ios::in | std::ios::binary);
-    return file;
+    return std::make_unique<BufferedFile>(fileName);
 }
 
 #endif
