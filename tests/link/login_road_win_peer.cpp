@@ -235,6 +235,26 @@ TEST_F(LoginRoad, RefusedLoginChangesNothingUntilTheTimerLogsInAgain) {
     EXPECT_EQ(window->statuses.size(), 4u);
 }
 
+TEST_F(LoginRoad, TimerCountsTheTickDifferenceAcrossTheWrapAround) {
+    // The link's clock is set by the test alone: the loop begins 296 ms before the wrap.
+    std::atomic<uint32_t> now{0xFFFFFFFFu - 295};
+    timing.tick = [&now] { return now.load(); };
+    Start("\"login_result\": 1");  // refused logins keep the loop and its timer going
+    ASSERT_TRUE(PumpUntil([&] { return window->packets.size() == 1; }, 20000));
+    now = 4000;  // 4296 ms later, across the wrap: not yet
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(Packets(Recorded(), 10).size(), 1u);
+    now = 4704;  // exactly 5000 ms: not yet
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(Packets(Recorded(), 10).size(), 1u);
+    now = 4705;  // 5001 ms: the next tick closes, connects and logs in again
+    ASSERT_TRUE(PumpUntil([&] { return window->packets.size() == 2; }, 5000));
+    EXPECT_EQ(Packets(Recorded(), 10).size(), 2u);
+    // The new attempt is the new reference: nothing more until 5000 ms have passed again.
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(Packets(Recorded(), 10).size(), 2u);
+}
+
 TEST_F(LoginRoad, ServerCloseIsFollowedByAReconnectAndNothingAfterTheVersionReply) {
     Start("\"rules\": [{\"conn\": 1, \"on\": \"login\", \"do\": [{\"close\": true}]}]");
     ASSERT_TRUE(PumpUntil([&] { return !Recorded().empty() && !socket->IsOpen(); }, 20000));
