@@ -24,7 +24,15 @@ struct HandOffRequest {
     HWND target;
     UINT message;
     WPARAM param;
+    bool delivered;  // the relay passed it on to the window
 };
+
+// How many hand-offs the UI thread is inside (UI thread only).
+int g_handOffDepth = 0;
+
+// The code of WM_LOADER_NETERROR; not on the link thread's stack, so that it stays valid for a
+// handler that was released early (see the destructor).
+const int32_t kReceiveFailed = 1;
 
 }  // namespace
 
@@ -68,6 +76,10 @@ CUISocket::CUISocket() : m_bStopLoop(false) {
 CUISocket::~CUISocket() {
     g_bStopLink = true;
     if (m_hStopEvent) SetEvent(m_hStopEvent);
+    // Destroyed from inside a hand-off (the handler's own nested loop): the link thread waits in
+    // that hand-off and would never end. Release it; it then keeps the packet instead of
+    // destroying it under the handler.
+    if (g_handOffDepth > 0) ReplyMessage(0);
     if (m_hThread) {
         // The link thread may be sending us a packet right now: take such sends in (the relay
         // refuses them once the stop flag is set) while waiting for the thread to end.
@@ -109,14 +121,19 @@ LRESULT CALLBACK CUISocket::RelayProc(HWND window, UINT message, WPARAM wParam, 
     if (message != WM_LINK_RELAY) return DefWindowProcA(window, message, wParam, lParam);
     // Once the socket's destruction has begun, no packet reaches the controller any more.
     if (g_bStopLink) return 0;
-    const auto* request = reinterpret_cast<const HandOffRequest*>(wParam);
-    return SendMessageA(request->target, request->message, request->param, 0);
+    auto* request = reinterpret_cast<HandOffRequest*>(wParam);
+    request->delivered = true;
+    ++g_handOffDepth;
+    const LRESULT r = SendMessageA(request->target, request->message, request->param, 0);
+    --g_handOffDepth;
+    return r;
 }
 
-void CUISocket::HandOff(UINT message, WPARAM param) {
-    if (g_bStopLink || !m_hRelay) return;
-    HandOffRequest request = {m_hNotifyWnd, message, param};
+bool CUISocket::HandOff(UINT message, WPARAM param) {
+    if (g_bStopLink || !m_hRelay) return false;
+    HandOffRequest request = {m_hNotifyWnd, message, param, false};
     SendMessageA(m_hRelay, WM_LINK_RELAY, reinterpret_cast<WPARAM>(&request), 0);
+    return request.delivered;
 }
 
 DWORD WINAPI CUISocket::LinkThreadProc(LPVOID param) {
@@ -188,10 +205,11 @@ void CUISocket::OnReceive(int) {
     });
     if (g_bStopLink) return;
     if (stream) {
-        HandOff(WM_LOADER_PACKET, reinterpret_cast<WPARAM>(stream.get()));
+        // Stopped while the window had it: its handler may still be reading the packet.
+        if (HandOff(WM_LOADER_PACKET, reinterpret_cast<WPARAM>(stream.get())) && g_bStopLink)
+            stream.release();
     } else {
-        int32_t code = 1;
-        HandOff(WM_LOADER_NETERROR, reinterpret_cast<WPARAM>(&code));
+        HandOff(WM_LOADER_NETERROR, reinterpret_cast<WPARAM>(&kReceiveFailed));
     }
 }
 

@@ -90,7 +90,8 @@ private:
     void RunMessageLoop();
     void DispatchNetworkEvents();
     // Hands one message to the main window through the UI thread's relay; nothing once stopped.
-    void HandOff(UINT message, WPARAM param);
+    // True when the window got it.
+    bool HandOff(UINT message, WPARAM param);
     // Waits until the socket can be read (or written, or a connect has ended): 0, or the error
     // (WSAETIMEDOUT, or WSAEINTR when the link is stopped).
     int WaitReady(bool forWrite, uint32_t timeoutMs, bool forever);

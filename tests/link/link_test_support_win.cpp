@@ -32,6 +32,7 @@ LRESULT ReceivingWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         m_socket.Close();
         return 0;
     case WM_LOADER_PACKET: {
+        if (beforePacket && beforePacket()) return 0;
         auto* stream = reinterpret_cast<Binary_Stream*>(wParam);
         PacketHeader h;
         stream->ReadBytes(&h, sizeof(h));

@@ -51,6 +51,8 @@ public:
     int versionFailures = 0;
     int versionReplies = 0;
     std::vector<std::vector<std::string>> uploadLists;  // m_uploadFiles at each upload
+    // Runs first on each packet; when it returns true the packet is not handled further.
+    std::function<bool()> beforePacket;
 
 protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

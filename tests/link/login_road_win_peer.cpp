@@ -2,6 +2,7 @@
 // machine report, crash-file upload, version report, version reply; reconnects.
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "loader/core/loader_notify.h"
@@ -35,6 +36,16 @@ bool HasVersionReport(const std::vector<Record>& r, int conn = 0) {
 }
 
 class LoginRoad : public LinkPeerTest {};
+
+// Ends the program when the event is not set within 20 s: a hang is then a failure, not a
+// test that waits for ctest's time-out.
+DWORD WINAPI Watchdog(LPVOID event) {
+    if (WaitForSingleObject(static_cast<HANDLE>(event), 20000) != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "the socket's destruction hung inside the hand-off\n");
+        TerminateProcess(GetCurrentProcess(), 3);
+    }
+    return 0;
+}
 
 TEST_F(LoginRoad, FirstRunReportsUploadsInOrderAndDeletesOnlyWhatWasSentWhole) {
     WritePrivateProfileStringA("BasicConfig", "Run", "first",
@@ -285,10 +296,31 @@ TEST_F(LoginRoad, DestroyingTheSocketWhileAPacketWaitsForTheWindowHandsNothingOn
         [&] { return !window->statuses.empty() && window->statuses.back().message == WM_LOADER_CONNECTED; },
         20000));
     Sleep(500);
+    ASSERT_EQ(Packets(Recorded(), 10).size(), 1u);  // the login went out and was answered
     const DWORD start = GetTickCount();
     socket.reset();
     EXPECT_LT(GetTickCount() - start, 3000u);
     PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(window->packets.empty());
+}
+
+TEST_F(LoginRoad, DestroyingTheSocketFromInsideTheHandOffDoesNotHang) {
+    // The window's own handling ends the link (as a nested loop inside a handler could): the
+    // link thread, waiting in that very hand-off, is released and ends.
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE watchdog = CreateThread(nullptr, 0, Watchdog, done, 0, nullptr);
+    Start("");
+    bool destroyed = false;
+    window->beforePacket = [&] {
+        socket.reset();
+        destroyed = true;
+        return true;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return destroyed; }, 20000));
+    SetEvent(done);
+    WaitForSingleObject(watchdog, INFINITE);
+    CloseHandle(watchdog);
+    CloseHandle(done);
     EXPECT_TRUE(window->packets.empty());
 }
 
