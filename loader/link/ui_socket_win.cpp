@@ -1,5 +1,6 @@
 #include "loader/link/ui_socket_win.h"
 
+#include <cstring>
 #include <memory>
 
 #include "loader/core/loader_notify_win.h"
@@ -51,7 +52,7 @@ public:
         const hostent* h = gethostbyname(host.c_str());
         if (!h || h->h_addrtype != AF_INET || !h->h_addr_list || !h->h_addr_list[0]) return false;
         in_addr a;
-        memcpy(&a, h->h_addr_list[0], sizeof(a));
+        std::memcpy(&a, h->h_addr_list[0], sizeof(a));
         address = inet_ntoa(a);
         return true;
     }
@@ -251,7 +252,7 @@ int CUISocket::ConnectAndLogin(const std::string& user, const std::string& passw
         const hostent* h = gethostbyname(host.c_str());
         if (!h || h->h_addrtype != AF_INET || !h->h_addr_list || !h->h_addr_list[0])
             return Fail(WSAGetLastError() ? WSAGetLastError() : WSAHOST_NOT_FOUND);
-        memcpy(&addr.sin_addr, h->h_addr_list[0], sizeof(addr.sin_addr));
+        std::memcpy(&addr.sin_addr, h->h_addr_list[0], sizeof(addr.sin_addr));
     }
     if (connect(m_socket, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
         const int e = WSAGetLastError();

@@ -12,6 +12,7 @@ struct FaultCase {
     bool netError;               // ends in a failed receive
     std::vector<int32_t> types;  // packet types handed to the window, in order
     std::vector<int32_t> lengths;
+    uint32_t receiveTimeoutMs = 30000;  // shortened where the case waits for the time-out
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -20,7 +21,7 @@ class LinkFaults : public LinkPeerTest, public ::testing::WithParamInterface<Fau
 
 TEST_P(LinkFaults, EndsAsTheFormatSays) {
     const FaultCase& c = GetParam();
-    timing.receiveTimeoutMs = 400;  // stands in for the 30 s of a real run
+    timing.receiveTimeoutMs = c.receiveTimeoutMs;
     Start(std::string("\"rules\": [{\"conn\": 1, \"on\": \"login\", \"do\": [") + c.loginActions +
           "]}]");
     if (c.netError) {
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true, {}, {}},
         FaultCase{"CloseInsideTheLengthWord", "{\"raw_hex\": \"0c00\"}, {\"close\": true}", true,
                   {}, {}},
-        FaultCase{"StallPastTheReceiveTimeOut", kStall, true, {}, {}},
+        FaultCase{"StallPastTheReceiveTimeOut", kStall, true, {}, {}, 400},
         FaultCase{"LengthWord0", "{\"raw_hex\": \"00000000ffffffff\"}", true, {}, {}},
         FaultCase{"LengthWord3", "{\"raw_hex\": \"03000000ffffffff\"}", true, {}, {}},
         FaultCase{"LengthWordNegative", "{\"raw_hex\": \"ffffffff00000000\"}", true, {}, {}},
