@@ -1,0 +1,188 @@
+#include "loader/link/link_phases.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "loader/core/loader_notify.h"
+
+namespace {
+
+struct Post {
+    uint32_t message;
+    int32_t code;
+    int32_t value;
+    std::string text;
+};
+
+// Scripted resolves and connects; records every post and wait. Stops the link after
+// `stopAfterWaits` waits when that is set.
+class FakeOps : public LinkPhaseOps {
+public:
+    std::deque<bool> resolves;  // results of successive resolves (false once used up)
+    std::deque<int> connects;   // results of successive connects (10061 once used up)
+    std::vector<Post> posts;
+    std::vector<uint32_t> waits;
+    std::vector<std::string> resolved;  // names asked for
+    int connectCount = 0;
+    int stopAfterWaits = -1;
+    bool stopped = false;
+
+    bool Stopped() override { return stopped; }
+    void PostStatus(uint32_t m, int32_t c, int32_t v, const std::string& t) override {
+        if (!stopped) posts.push_back({m, c, v, t});
+    }
+    bool ResolveHost(const std::string& host, std::string& address) override {
+        resolved.push_back(host);
+        bool ok = false;
+        if (!resolves.empty()) {
+            ok = resolves.front();
+            resolves.pop_front();
+        }
+        if (ok) address = "10.9.8.7";
+        return ok;
+    }
+    int ConnectAndLogin() override {
+        ++connectCount;
+        if (connects.empty()) return 10061;
+        const int r = connects.front();
+        connects.pop_front();
+        return r;
+    }
+    void Wait(uint32_t ms) override {
+        waits.push_back(ms);
+        if (stopAfterWaits >= 0 && static_cast<int>(waits.size()) >= stopAfterWaits) stopped = true;
+    }
+};
+
+LinkStatusTexts Texts() {
+    LinkStatusTexts t;
+    t.beginParseDomain = "BPD:";
+    t.parseDomainSucess = "PDS";
+    t.parseDomainFail = "PDF";
+    t.parseAfterSecond = "s-later";
+    t.beginConnectServer = "BCS";
+    t.connectServerFail = "CSF";
+    t.reconnectAfterSecond = "s-again";
+    t.connectServerSucess = "CSS";
+    return t;
+}
+
+TEST(LinkPhases, DottedAddressIsTakenAsItStandsAndConnects) {
+    FakeOps ops;
+    ops.connects = {0};
+    std::string address;
+    ASSERT_TRUE(RunConnectPhases(ops, Texts(), "10.0.0.5", address));
+    EXPECT_EQ(address, "10.0.0.5");
+    EXPECT_TRUE(ops.resolved.empty());
+    ASSERT_EQ(ops.posts.size(), 4u);
+    EXPECT_EQ(ops.posts[0].message, WM_LOADER_STATUS);
+    EXPECT_EQ(ops.posts[0].code, 1);
+    EXPECT_EQ(ops.posts[0].text, "BPD:10.0.0.5!");
+    EXPECT_EQ(ops.posts[1].message, WM_LOADER_STATUS);
+    EXPECT_EQ(ops.posts[1].code, 2);
+    EXPECT_EQ(ops.posts[1].text, "PDS!");
+    EXPECT_EQ(ops.posts[2].message, WM_LOADER_CONNECTING);
+    EXPECT_EQ(ops.posts[2].code, 1);
+    EXPECT_EQ(ops.posts[2].text, "BCS!");
+    EXPECT_EQ(ops.posts[3].message, WM_LOADER_CONNECTED);
+    EXPECT_EQ(ops.posts[3].code, 1);
+    EXPECT_EQ(ops.posts[3].text, "CSS!");
+    EXPECT_TRUE(ops.waits.empty());
+}
+
+TEST(LinkPhases, OnlyTextsBeginningWithAnAsciiLetterAreResolved) {
+    struct Case {
+        const char* configured;
+        bool resolve;
+    };
+    const Case cases[] = {{"10.0.0.5", false}, {"1host.example", false}, {"", false},
+                          {"-x", false},       {"\xc3\xa9x", false},      {"host", true},
+                          {"Zed.example", true}, {"a", true}};
+    for (const auto& c : cases) {
+        FakeOps ops;
+        ops.resolves = {true};
+        ops.connects = {0};
+        std::string address;
+        ASSERT_TRUE(RunConnectPhases(ops, Texts(), c.configured, address)) << c.configured;
+        EXPECT_EQ(ops.resolved.size(), c.resolve ? 1u : 0u) << c.configured;
+        EXPECT_EQ(address, c.resolve ? std::string("10.9.8.7") : std::string(c.configured));
+    }
+}
+
+TEST(LinkPhases, NameThatNeverResolvesWaitsLongerEachTimeUpTo600) {
+    FakeOps ops;
+    ops.stopAfterWaits = 23;
+    std::string address;
+    EXPECT_FALSE(RunConnectPhases(ops, Texts(), "nowhere.invalid", address));
+    ASSERT_EQ(ops.waits.size(), 23u);
+    for (size_t i = 0; i < ops.waits.size(); ++i) {
+        const uint32_t w = i < 20 ? 30u * (i + 1) : 600u;
+        EXPECT_EQ(ops.waits[i], w * 1000u) << i;
+    }
+    // Each attempt: resolving begins, then the failure with the wait that follows it.
+    ASSERT_EQ(ops.posts.size(), 2u * 23u);
+    for (size_t i = 0; i < 23; ++i) {
+        EXPECT_EQ(ops.posts[2 * i].text, "BPD:nowhere.invalid!");
+        EXPECT_EQ(ops.posts[2 * i + 1].message, WM_LOADER_STATUS);
+        EXPECT_EQ(ops.posts[2 * i + 1].code, 3);
+        const int w = i < 20 ? 30 * int(i + 1) : 600;
+        EXPECT_EQ(ops.posts[2 * i + 1].text, "PDF," + std::to_string(w) + "s-later!");
+    }
+    EXPECT_EQ(ops.connectCount, 0);
+}
+
+TEST(LinkPhases, ConnectFailuresGoOnCountingFromTheResolveFailures) {
+    FakeOps ops;
+    ops.resolves = {false, false, true};
+    ops.connects = {10061, 10060, 0};
+    std::string address;
+    ASSERT_TRUE(RunConnectPhases(ops, Texts(), "host", address));
+    EXPECT_EQ(ops.waits, (std::vector<uint32_t>{30000, 60000, 90000, 120000}));
+    std::vector<Post> failed;
+    for (const auto& p : ops.posts)
+        if (p.message == WM_LOADER_CONNECT_FAILED) failed.push_back(p);
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[0].value, 10061);
+    EXPECT_EQ(failed[0].text, "CSF,90s-again!");
+    EXPECT_EQ(failed[1].value, 10060);
+    EXPECT_EQ(failed[1].text, "CSF,120s-again!");
+    EXPECT_EQ(ops.posts.back().message, WM_LOADER_CONNECTED);
+    // Every connect attempt is announced.
+    int connecting = 0;
+    for (const auto& p : ops.posts) connecting += p.message == WM_LOADER_CONNECTING;
+    EXPECT_EQ(connecting, 3);
+}
+
+TEST(LinkPhases, StopFlagEndsEveryPhaseWithoutAnotherPost) {
+    {  // set before the thread starts
+        FakeOps ops;
+        ops.stopped = true;
+        std::string address;
+        EXPECT_FALSE(RunConnectPhases(ops, Texts(), "10.0.0.5", address));
+        EXPECT_EQ(ops.connectCount, 0);
+    }
+    {  // during the wait after a failed connect
+        FakeOps ops;
+        ops.stopAfterWaits = 1;
+        std::string address;
+        EXPECT_FALSE(RunConnectPhases(ops, Texts(), "10.0.0.5", address));
+        EXPECT_EQ(ops.connectCount, 1);
+        EXPECT_EQ(ops.posts.back().message, WM_LOADER_CONNECT_FAILED);
+    }
+    {  // during a connect that then succeeds: no "connected" record
+        class StopInConnect : public FakeOps {
+            int ConnectAndLogin() override {
+                stopped = true;
+                return 0;
+            }
+        } ops;
+        std::string address;
+        EXPECT_FALSE(RunConnectPhases(ops, Texts(), "10.0.0.5", address));
+        EXPECT_EQ(ops.posts.back().message, WM_LOADER_CONNECTING);
+    }
+}
+
+}  // namespace

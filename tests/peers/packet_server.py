@@ -1,0 +1,360 @@
+#!/usr/bin/env python3
+"""Packet server peer for the launcher's server link (tests and demo).
+
+Listens on 127.0.0.1, decodes every packet the launcher sends, writes one JSON object per line
+to the record file, and answers as its script says.
+
+Wire format: every integer is int32 little-endian; a text is an int32 byte count and the bytes.
+Header: length (whole packet), type, result. Upload packets (type 4) have a fourth word, part.
+
+  type 10 login          launcher: user, password        server: header only, result 0 = accepted
+  type 3  machine report launcher: text
+  type 4  file upload    part 1: adapter list, file name; part 2: raw bytes; part 3: nothing
+  type 1  version        launcher: FileVersion, UpdateExeVersion; server: result = subtype, body
+
+Usage:
+  packet_server.py [--port N] [--port-file F] [--record F] [--script F]
+                   [--login-result N] [--version-subtype N] [--version-body-hex HEX]
+
+  --port 0 (the default) picks a free port; it is printed on stdout ("PORT <n>") and written to
+  --port-file when given. The script file (JSON) is read again whenever it changes, at each new
+  connection, so a test can change the behaviour between connections:
+
+  {
+    "tag": "any text, copied into every record of the connections made under this script",
+    "login_result": 0,                      # default reply to a login
+    "version_reply": {"subtype": 0, "body_hex": ""},   # default reply to a version report
+    "rules": [
+      {"conn": 1, "on": "login", "nth": 1, "do": [ACTION, ...]},
+      ...
+    ]
+  }
+
+  A rule applies to the given connection number (counted from 1 under each script; omitted: any
+  connection), event and occurrence on that connection (omitted: every one). Events: "connect",
+  "login", "machine_report", "upload_begin", "upload_data", "upload_end", "version", "other".
+  The first matching rule replaces the default reply of that event. Actions:
+    {"default": true}                           the event's default reply
+    {"send": {"type": T, "result": R, "body_hex": "..."}}   one packet, length computed
+    {"raw_hex": "..."}                          bytes as given
+    {"pieces_hex": ["..", ".."], "gap_ms": 50}  bytes in several writes with pauses between
+    {"sleep_ms": N}                             stop reading and writing for a while
+    {"close": true}                             close the connection (FIN)
+    {"reset": true}                             drop the connection (RST)
+
+Records (flat objects): {"seq", "conn", "tag", "event": "connect" | "closed" | "packet" |
+"file" | "error", ...}. A packet record has "length", "type", "result", the decoded fields
+("user", "password", "text", "part", "adapters", "name", "size", "file_version",
+"update_exe_version"; texts as latin-1 code points, so each character is one byte) and "hex"
+(the whole packet, for packets up to 2048 bytes). After an upload's end packet a "file" record
+gives "name", "file_size", "file_crc32" (zlib) and "pieces" (data sizes, comma-separated).
+"""
+
+import argparse
+import json
+import os
+import socket
+import struct
+import sys
+import threading
+import time
+import zlib
+
+MAX_LENGTH = 64 * 1024 * 1024
+HEX_LIMIT = 2048
+EVENT_OF_PART = {1: "upload_begin", 2: "upload_data", 3: "upload_end"}
+
+
+class Recorder:
+    def __init__(self, path):
+        self.lock = threading.Lock()
+        self.seq = 0
+        self.file = open(path, "a", encoding="ascii") if path else None
+
+    def write(self, **fields):
+        with self.lock:
+            self.seq += 1
+            fields = dict(seq=self.seq, t=round(time.time(), 3), **fields)
+            if self.file:
+                self.file.write(json.dumps(fields, ensure_ascii=True) + "\n")
+                self.file.flush()
+
+
+class Script:
+    """The script file, read again when it changes; connections are counted per script."""
+
+    def __init__(self, path, defaults):
+        self.path = path
+        self.defaults = defaults
+        self.lock = threading.Lock()
+        self.stamp = None
+        self.data = dict(defaults)
+        self.count = 0
+
+    def next_connection(self):
+        with self.lock:
+            if self.path:
+                try:
+                    st = os.stat(self.path)
+                    stamp = (st.st_mtime_ns, st.st_size, st.st_ino)
+                except OSError:
+                    stamp = None
+                if stamp != self.stamp:
+                    self.stamp = stamp
+                    data = dict(self.defaults)
+                    if stamp is not None:
+                        try:
+                            with open(self.path, encoding="utf-8") as f:
+                                data.update(json.load(f))
+                        except (OSError, ValueError) as e:
+                            print("script unreadable: %s" % e, file=sys.stderr)
+                    self.data = data
+                    self.count = 0
+            self.count += 1
+            return self.data, self.count
+
+
+def le32(data, pos):
+    return struct.unpack_from("<i", data, pos)[0]
+
+
+def text(data, pos):
+    """One text at pos: (bytes, next pos), or None when it does not fit."""
+    if pos + 4 > len(data):
+        return None
+    n = le32(data, pos)
+    if n < 0 or pos + 4 + n > len(data):
+        return None
+    return data[pos + 4:pos + 4 + n], pos + 4 + n
+
+
+def as_text(raw):
+    return raw.decode("latin-1")
+
+
+def packet(ptype, result, body=b""):
+    return struct.pack("<iii", 12 + len(body), ptype, result) + body
+
+
+class Connection(threading.Thread):
+    def __init__(self, sock, server, script, number):
+        super().__init__(daemon=True)
+        self.sock = sock
+        self.server = server
+        self.script = script
+        self.number = number
+        self.tag = script.get("tag", "")
+        self.counts = {}
+        self.upload = None  # [name, crc32, size, piece sizes] of the file being received
+        self.open = True
+
+    def record(self, **fields):
+        self.server.recorder.write(conn=self.number, tag=self.tag, **fields)
+
+    def recv_exactly(self, n):
+        buf = bytearray()
+        while len(buf) < n:
+            chunk = self.sock.recv(min(n - len(buf), 1 << 20))
+            if not chunk:
+                return None
+            buf += chunk
+        return bytes(buf)
+
+    def run(self):
+        try:
+            self.record(event="connect")
+            self.on_event("connect", None)
+            while self.open:
+                head = self.recv_exactly(4)
+                if head is None:
+                    break
+                length = le32(head, 0)
+                if length < 12 or length > MAX_LENGTH:
+                    self.record(event="error", error="bad length word", length=length)
+                    break
+                rest = self.recv_exactly(length - 4)
+                if rest is None:
+                    self.record(event="error", error="closed inside a packet", length=length)
+                    break
+                self.handle(head + rest)
+        except OSError as e:
+            self.record(event="error", error=str(e))
+        finally:
+            self.record(event="closed")
+            try:
+                self.sock.close()
+            except OSError:
+                pass
+
+    def handle(self, data):
+        length, ptype, result = struct.unpack_from("<iii", data, 0)
+        rec = dict(event="packet", length=length, type=ptype, result=result)
+        if length <= HEX_LIMIT:
+            rec["hex"] = data.hex()
+        event = "other"
+        end = 12
+        ok = True
+        if ptype == 10:
+            event = "login"
+            user = text(data, 12)
+            password = text(data, user[1]) if user else None
+            if password:
+                rec["user"], rec["password"], end = as_text(user[0]), as_text(password[0]), password[1]
+            else:
+                ok = False
+        elif ptype == 3:
+            event = "machine_report"
+            t = text(data, 12)
+            if t:
+                rec["text"], end = as_text(t[0]), t[1]
+            else:
+                ok = False
+        elif ptype == 4:
+            if length < 16:
+                ok = False
+            else:
+                part = le32(data, 12)
+                rec["part"] = part
+                event = EVENT_OF_PART.get(part, "other")
+                end = 16
+                if part == 1:
+                    a = text(data, 16)
+                    n = text(data, a[1]) if a else None
+                    if n:
+                        rec["adapters"], rec["name"], end = as_text(a[0]), as_text(n[0]), n[1]
+                        self.upload = [rec["name"], 0, 0, []]
+                    else:
+                        ok = False
+                elif part == 2:
+                    body = data[16:]
+                    rec["size"] = len(body)
+                    end = length
+                    if not 1 <= len(body) <= 10224:
+                        rec["error"] = "data size out of range"
+                    if self.upload is None:
+                        rec["error"] = "data without begin"
+                    else:
+                        self.upload[1] = zlib.crc32(body, self.upload[1])
+                        self.upload[2] += len(body)
+                        self.upload[3].append(str(len(body)))
+        elif ptype == 1:
+            event = "version"
+            fv = text(data, 12)
+            uv = text(data, fv[1]) if fv else None
+            if uv:
+                rec["file_version"], rec["update_exe_version"], end = (
+                    as_text(fv[0]), as_text(uv[0]), uv[1])
+            else:
+                ok = False
+        if not ok:
+            rec["error"] = "body does not parse"
+        elif end != length:
+            rec["error"] = "%d bytes after the body" % (length - end)
+        self.record(**rec)
+        if event == "upload_end" and self.upload is not None:
+            name, crc, size, pieces = self.upload
+            self.record(event="file", name=name, file_size=size, file_crc32=crc & 0xffffffff,
+                        pieces=",".join(pieces))
+            self.upload = None
+        self.on_event(event, rec)
+
+    def on_event(self, event, rec):
+        self.counts[event] = self.counts.get(event, 0) + 1
+        nth = self.counts[event]
+        for rule in self.script.get("rules", []):
+            if rule.get("on") != event:
+                continue
+            if "conn" in rule and rule["conn"] != self.number:
+                continue
+            if "nth" in rule and rule["nth"] != nth:
+                continue
+            for action in rule.get("do", []):
+                if not self.open:
+                    return
+                self.act(action, event, rec)
+            return
+        self.default(event, rec)
+
+    def default(self, event, rec):
+        if event == "login":
+            self.sock.sendall(packet(10, int(self.script.get("login_result", 0))))
+        elif event == "version":
+            reply = self.script.get("version_reply", {})
+            body = bytes.fromhex(reply.get("body_hex", ""))
+            self.sock.sendall(packet(1, int(reply.get("subtype", 0)), body))
+
+    def act(self, action, event, rec):
+        if action.get("default"):
+            self.default(event, rec)
+        elif "send" in action:
+            s = action["send"]
+            self.sock.sendall(packet(int(s.get("type", 0)), int(s.get("result", 0)),
+                                     bytes.fromhex(s.get("body_hex", ""))))
+        elif "raw_hex" in action:
+            self.sock.sendall(bytes.fromhex(action["raw_hex"]))
+        elif "pieces_hex" in action:
+            gap = action.get("gap_ms", 50) / 1000.0
+            for i, piece in enumerate(action["pieces_hex"]):
+                if i:
+                    time.sleep(gap)
+                self.sock.sendall(bytes.fromhex(piece))
+        elif "sleep_ms" in action:
+            time.sleep(action["sleep_ms"] / 1000.0)
+        elif action.get("close"):
+            self.open = False
+            self.sock.shutdown(socket.SHUT_RDWR)
+        elif action.get("reset"):
+            self.open = False
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.sock.close()
+
+
+class Server:
+    def __init__(self, args):
+        self.recorder = Recorder(args.record)
+        defaults = {
+            "tag": "",
+            "login_result": args.login_result,
+            "version_reply": {"subtype": args.version_subtype, "body_hex": args.version_body_hex},
+            "rules": [],
+        }
+        self.script = Script(args.script, defaults)
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", args.port))
+        self.listener.listen(16)
+        self.port = self.listener.getsockname()[1]
+
+    def serve(self):
+        while True:
+            sock, _ = self.listener.accept()
+            sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            data, number = self.script.next_connection()
+            Connection(sock, self, data, number).start()
+
+
+def main():
+    p = argparse.ArgumentParser(description="Packet server peer for the launcher's link.")
+    p.add_argument("--port", type=int, default=0, help="TCP port on 127.0.0.1; 0 picks a free one")
+    p.add_argument("--port-file", help="write the port number to this file once listening")
+    p.add_argument("--record", help="append one JSON object per received packet to this file")
+    p.add_argument("--script", help="JSON script of behaviours, read again when it changes")
+    p.add_argument("--login-result", type=int, default=0, help="default login reply result")
+    p.add_argument("--version-subtype", type=int, default=0, help="default version reply subtype")
+    p.add_argument("--version-body-hex", default="", help="default version reply body (hex)")
+    args = p.parse_args()
+    server = Server(args)
+    print("PORT %d" % server.port, flush=True)
+    if args.port_file:
+        tmp = args.port_file + ".tmp"
+        with open(tmp, "w") as f:
+            f.write("%d\n" % server.port)
+        os.replace(tmp, args.port_file)
+    try:
+        server.serve()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
