@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "loader/core/loader_settings.h"
+#include "loader/core/patch_plan_win.h"
 
 namespace {
 
@@ -100,14 +101,7 @@ std::string WideToAnsiText(const wchar_t* wide) {
 
 }  // namespace
 
-bool CLoaderSettings::Load() {
-    char path[MAX_PATH + 1] = {0};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path);
-    const size_t slash = dir.rfind('\\');
-    dir = slash == std::string::npos ? std::string() : dir.substr(0, slash);
-    return LoadFromFolder(dir);
-}
+bool CLoaderSettings::Load() { return LoadFromFolder(GetExeDir()); }
 
 bool CLoaderSettings::LoadFromFolder(const std::string& exeDir) {
     m_strExeDir = exeDir;
