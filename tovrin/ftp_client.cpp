@@ -116,6 +116,13 @@ FTP_Client::Verdict FTP_Client::Transfer(const std::string& remotePath,
         if (n < m_nBufferSize) break;
         m_pCallBack->OnDownloadProgress(path, received, n);
     }
+    // The file may hold blocks back; a failure to write them is a failed write like any other.
+    if (!local->Flush()) {
+        closeBoth();
+        m_pFiles->Delete(localPath);
+        result = FTP_ERR_WRITE;
+        return Verdict::Done;
+    }
 
     closeBoth();
     if (m_bStopRequest != 0) {

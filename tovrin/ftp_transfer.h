@@ -48,6 +48,8 @@ public:
     virtual bool SeekToEnd() = 0;
     // False or written < size: the write failed.
     virtual bool Write(const void* data, std::uint32_t size, std::uint32_t& written) = 0;
+    // Writes out what Write may have held back. False: that write failed.
+    virtual bool Flush() = 0;
     virtual void Close() = 0;
 };
 

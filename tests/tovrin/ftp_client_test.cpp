@@ -30,6 +30,7 @@ struct Disk {
     // Total bytes the disk accepts before a write fails (or comes up short).
     std::size_t writeBudget = SIZE_MAX;
     bool shortWrite = false;  // the failing write reports success with fewer bytes
+    bool failFlush = false;
     int opened = 0;
     int closed = 0;
 };
@@ -63,6 +64,7 @@ public:
         written = take;
         return ok;
     }
+    bool Flush() override { return !m_disk.failFlush; }
     void Close() override {
         if (!m_closed) ++m_disk.closed;
         m_closed = true;
@@ -335,6 +337,17 @@ TEST_F(FtpClientTest, FailedOrShortWriteDeletesTheLocalFile) {
             EXPECT_EQ(disk.opened, disk.closed);
         }
     }
+}
+
+TEST_F(FtpClientTest, HeldBackBlocksThatCannotBeWrittenDeleteTheFile) {
+    server.files["pack.7z"] = Pattern(2 * 5120 + 9);
+    disk.failFlush = true;
+    ASSERT_EQ(0, Connected());
+    EXPECT_EQ(FTP_ERR_WRITE, Fetch());
+    EXPECT_EQ(nullptr, Local());
+    EXPECT_EQ(0u, CountEvents("check"));
+    EXPECT_EQ(1, server.remoteCloses);
+    EXPECT_EQ(disk.opened, disk.closed);
 }
 
 TEST_F(FtpClientTest, StopRequestEndsBeforeTheNextRead) {
