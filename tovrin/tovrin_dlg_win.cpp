@@ -65,6 +65,7 @@ BOOL CTovrin1Dlg::OnInitDialog() {
     m_strPassword = commandLine.m_strPassword;
     m_nPort = commandLine.m_nPort;
 
+    m_workerWindow = m_hWnd;
     StartUpdate();
     return TRUE;
 }
@@ -121,8 +122,8 @@ LRESULT CTovrin1Dlg::OnUpdateProgress(WPARAM wParam, LPARAM) {
 }
 
 void CTovrin1Dlg::FailText(const char* text) {
-    MessageBoxA(m_hWnd, text, ApplicationName().c_str(), MB_OK);
-    PostMessageA(m_hWnd, WM_QUIT, 0, 0);
+    MessageBoxA(m_workerWindow, text, ApplicationName().c_str(), MB_OK);
+    PostMessageA(m_workerWindow, WM_QUIT, 0, 0);
 }
 
 void CTovrin1Dlg::Fail(const char* format, long long value) {
@@ -194,16 +195,18 @@ void CTovrin1Dlg::InstallPackage() {
     GetPrivateProfileStringA("Tovrin", "UpdateProgramName", "", program, sizeof(program),
                              ini.c_str());
 
+    // The program is named by its full path, so that a blank in the folder cannot make the
+    // system try a shorter path first; its command line is that path alone.
     std::string next = m_strAppDir + "\\" + program;
     STARTUPINFOA nextStartup = {};
     nextStartup.cb = sizeof(nextStartup);
     PROCESS_INFORMATION nextProcess = {};
-    if (CreateProcessA(nullptr, &next[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (CreateProcessA(next.c_str(), &next[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                        &nextStartup, &nextProcess)) {
         CloseHandle(nextProcess.hProcess);
         CloseHandle(nextProcess.hThread);
     }
-    SendMessageA(m_hWnd, WM_CLOSE, 0, 0);
+    SendMessageA(m_workerWindow, WM_CLOSE, 0, 0);
 }
 
 DWORD WINAPI UpdateThreadProc(LPVOID parameter) {
@@ -231,7 +234,7 @@ int Tovrin_CallBack::CheckDownload(const char*) { return 1; }
 void Tovrin_CallBack::SendCount(std::int64_t count) {
     auto* heapCount = new std::int64_t(count);
     // A dialog that is already gone cannot release it.
-    if (!SendMessageTimeoutA(m_pDlg->Handle(), WM_UPDATE_PROGRESS,
+    if (!SendMessageTimeoutA(m_pDlg->WorkerWindow(), WM_UPDATE_PROGRESS,
                              reinterpret_cast<WPARAM>(heapCount), 0, SMTO_NORMAL, INFINITE,
                              nullptr))
         delete heapCount;

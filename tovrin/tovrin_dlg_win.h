@@ -44,7 +44,12 @@ protected:
     // Starts UpdateThreadProc on the dialog.
     virtual void StartUpdate();
 
+public:
+    // The dialog's window as the worker knows it, fixed before the worker starts.
+    HWND WorkerWindow() const { return m_workerWindow; }
+
 private:
+    HWND m_workerWindow = nullptr;
     LRESULT OnUpdateProgress(WPARAM wParam, LPARAM lParam);
     bool OnPaint();
     // Shows the text in a box owned by the dialog, then ends the modal loop.

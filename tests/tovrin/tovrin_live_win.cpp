@@ -222,6 +222,31 @@ TEST_F(TovrinLive, ZipArchiveAndAnArchiveShorterThanOneBlock) {
     EXPECT_TRUE(NextProgramRan());
 }
 
+TEST_F(TovrinLive, EmptyProgramNameStartsNothingAndStillCloses) {
+    With7Zip();
+    ASSERT_TRUE(WritePrivateProfileStringA("Tovrin", "UpdateProgramName", "",
+                                           (folder + "\\UpdateConfig.ini").c_str()));
+    const RunResult run = Run(CommandLine("tiny.7z", live::Env("TOVRIN_FTP_PASSWORD")));
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(run.boxTexts.empty());
+    EXPECT_EQ("2.0.0", Ini("BasicConfig", "UpdateExeVersion"));
+    EXPECT_EQ("tiny\n", live::ReadFile(folder + "\\tiny.txt"));
+    EXPECT_FALSE(live::Exists(folder + "\\next-ran.txt"));
+}
+
+TEST_F(TovrinLive, FolderWithABlankStartsTheNamedProgramOnly) {
+    // Unquoted, "...\\Game Dir\\Loader.exe" would first be tried as "...\\Game.exe".
+    const std::string decoyFolder = live::NewFolder("decoy");
+    Prepare("decoy\\Game Dir");
+    With7Zip();
+    ASSERT_TRUE(CopyFileA((folder + "\\Loader.exe").c_str(), (decoyFolder + "\\Game.exe").c_str(),
+                          FALSE));
+    const RunResult run = Run(CommandLine("tiny.7z", live::Env("TOVRIN_FTP_PASSWORD")));
+    EXPECT_TRUE(run.boxTexts.empty());
+    EXPECT_TRUE(NextProgramRan());
+    EXPECT_FALSE(live::Exists(decoyFolder + "\\next-ran.txt"));
+}
+
 TEST_F(TovrinLive, FailureTable) {
     struct Case {
         const char* name;
