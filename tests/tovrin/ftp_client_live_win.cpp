@@ -38,9 +38,9 @@ protected:
     void SetUp() override {
         folder = live::NewFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
     }
-    int Connect(const std::string& password) {
+    int Connect(const std::string& password, const char* portVariable = "TOVRIN_FTP_PORT") {
         return client.Connect("127.0.0.1", live::Env("TOVRIN_FTP_USER"), password,
-                              static_cast<std::uint16_t>(live::FtpPort()));
+                              static_cast<std::uint16_t>(std::atoi(live::Env(portVariable).c_str())));
     }
     std::string Served(const std::string& name) {
         return live::ReadFile(live::Env("TOVRIN_FTP_ROOT") + "\\" + name);
@@ -99,6 +99,18 @@ TEST_F(FtpClientLive, ResumeOntoAPartialFileAndOntoNone) {
     EXPECT_EQ(0u, recorder.resumed);
     EXPECT_EQ(40u, recorder.progress.size());
     EXPECT_TRUE(live::ReadFile(none) == whole);
+}
+
+// Wine's FtpGetFileSize answers 0; a server without SIZE still gives the size by its listing.
+TEST_F(FtpClientLive, ServerWithoutSizeCommand) {
+    ASSERT_EQ(0, Connect(live::Env("TOVRIN_FTP_PASSWORD"), "TOVRIN_FTP_PORT_NO_SIZE"));
+    const std::string whole = Served("resume.bin");
+    const std::string local = folder + "\\resume.bin";
+    ASSERT_TRUE(live::WriteFile(local, whole.substr(0, 5120 * 3)));
+    ASSERT_EQ(0, client.Download("resume.bin", local, true));
+    EXPECT_EQ(whole.size(), recorder.total);
+    EXPECT_EQ(5120u * 3, recorder.resumed);
+    EXPECT_TRUE(live::ReadFile(local) == whole);
 }
 
 TEST_F(FtpClientLive, WrongPassword) {

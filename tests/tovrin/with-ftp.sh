@@ -9,7 +9,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../peers/tovrin-ftp.sh"
 
 root="$(mktemp -d "${TMPDIR:-/tmp}/tovrin-test.XXXXXX")"
-cleanup() { ftp_stop; rm -rf "$root" "$root.ftp.log"; }
+nosize_pid=
+cleanup() { ftp_stop "$nosize_pid"; ftp_stop; rm -rf "$root" "$root".ftp.log*; }
 trap cleanup EXIT
 mkdir -p "$root/ftp" "$root/work" "$root/tools" "$root/payload/data"
 ftp="$root/ftp"
@@ -35,10 +36,13 @@ cp "$peer" "$root/tools/next_peer.exe"
 
 user=tovrin
 password="pw$RANDOM$RANDOM"
+# A second server, without SIZE, for the client's other way to learn a file's size.
+ftp_start "$ftp" "$user" "$password" --no-size
+nosize_pid="$FTP_PID" nosize_port="$FTP_PORT"
 ftp_start "$ftp" "$user" "$password"
 
 win() { local p="$1"; echo "Z:${p//\//\\}"; }
-export TOVRIN_FTP_PORT="$FTP_PORT" TOVRIN_FTP_USER="$user" TOVRIN_FTP_PASSWORD="$password"
+export TOVRIN_FTP_PORT="$FTP_PORT" TOVRIN_FTP_PORT_NO_SIZE="$nosize_port" TOVRIN_FTP_USER="$user" TOVRIN_FTP_PASSWORD="$password"
 export TOVRIN_FTP_ROOT="$(win "$ftp")" TOVRIN_WORK="$(win "$root/work")"
 export TOVRIN_TOOLS="$(win "$root/tools")"
 set +e
