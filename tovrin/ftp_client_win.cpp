@@ -38,10 +38,9 @@ public:
         SetLastError(ERROR_SUCCESS);
         const DWORD low = FtpGetFileSize(m_file, &high);
         const DWORD error = GetLastError();
-        if (low == INVALID_FILE_SIZE && error != ERROR_SUCCESS) return 0;
         const std::uint64_t size = (static_cast<std::uint64_t>(high) << 32) | low;
         // Wine answers 0 without an error; the size learnt before the file was opened is right.
-        if (size == 0) return m_knownSize;
+        if (size == 0 || (low == INVALID_FILE_SIZE && error != ERROR_SUCCESS)) return m_knownSize;
         return size;
     }
 

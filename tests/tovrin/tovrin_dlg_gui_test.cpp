@@ -90,7 +90,7 @@ TEST(TovrinDialog, BarFollowsTheCallbackCounts) {
     }
 }
 
-TEST(TovrinDialog, TemplateAsSpecifiedForTheProgram) {
+TEST(TovrinDialog, CreatedFromItsTemplate) {
     HWND seen = nullptr;
     std::string caption;
     LONG style = 0, exStyle = 0, barStyle = 0;
