@@ -1,0 +1,5 @@
+# The self-updater's peers: the "next program" it starts (Windows build), and the local FTP
+# server (tovrin_ftp_server.py, started by tovrin-ftp.sh).
+if(WIN32)
+  add_executable(tovrin_next_peer WIN32 ${CMAKE_CURRENT_LIST_DIR}/tovrin_next_peer_win.cpp)
+endif()

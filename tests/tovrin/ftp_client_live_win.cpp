@@ -1,0 +1,133 @@
+// FTP_Client over WinInet against the local FTP server (started by with-ftp.sh).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/tovrin/live_env_win.h"
+#include "tovrin/ftp_client.h"
+
+using namespace Ferrix_FTP_Client;
+
+namespace {
+
+class Recorder : public FTP_CallBack {
+public:
+    void OnDownloadStart(const char*, std::uint64_t t, std::uint64_t r) override {
+        ++starts;
+        total = t;
+        resumed = r;
+    }
+    void OnDownloadProgress(const char*, std::uint64_t received, std::uint64_t block) override {
+        progress.push_back(received);
+        EXPECT_EQ(5120u, block);
+    }
+    void OnDownloadDone(const char*) override { ++done; }
+    int CheckDownload(const char*) override {
+        ++checks;
+        return 1;
+    }
+    int starts = 0, done = 0, checks = 0;
+    std::uint64_t total = 0, resumed = 0;
+    std::vector<std::uint64_t> progress;
+};
+
+class FtpClientLive : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = live::NewFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    int Connect(const std::string& password, const char* portVariable = "TOVRIN_FTP_PORT") {
+        return client.Connect("127.0.0.1", live::Env("TOVRIN_FTP_USER"), password,
+                              static_cast<std::uint16_t>(std::atoi(live::Env(portVariable).c_str())));
+    }
+    std::string Served(const std::string& name) {
+        return live::ReadFile(live::Env("TOVRIN_FTP_ROOT") + "\\" + name);
+    }
+
+    Recorder recorder;
+    FTP_Client client{&recorder};
+    std::string folder;
+};
+
+TEST_F(FtpClientLive, WholeFilesWithTheirProgressCalls) {
+    ASSERT_EQ(0, Connect(live::Env("TOVRIN_FTP_PASSWORD")));
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::vector<std::uint64_t> progress;
+    };
+    const Case cases[] = {{"exact.bin", 15360, {5120, 10240, 15360}},
+                          {"short.bin", 5119, {}},
+                          {"empty.bin", 0, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder = Recorder();
+        const std::string local = folder + "\\" + c.name;
+        ASSERT_EQ(0, client.Download(c.name, local, false));
+        EXPECT_EQ(1, recorder.starts);
+        EXPECT_EQ(c.size, recorder.total);
+        EXPECT_EQ(0u, recorder.resumed);
+        EXPECT_EQ(c.progress, recorder.progress);
+        EXPECT_EQ(1, recorder.checks);
+        EXPECT_EQ(1, recorder.done);
+        const std::string got = live::ReadFile(local);
+        EXPECT_EQ(c.size, got.size());
+        EXPECT_TRUE(got == Served(c.name));
+    }
+}
+
+TEST_F(FtpClientLive, ResumeOntoAPartialFileAndOntoNone) {
+    ASSERT_EQ(0, Connect(live::Env("TOVRIN_FTP_PASSWORD")));
+    const std::string whole = Served("resume.bin");
+    ASSERT_EQ(5120u * 40 + 333, whole.size());
+
+    const std::string partial = folder + "\\partial.bin";
+    ASSERT_TRUE(live::WriteFile(partial, whole.substr(0, 7000)));
+    ASSERT_EQ(0, client.Download("resume.bin", partial, true));
+    EXPECT_EQ(7000u, recorder.resumed);
+    EXPECT_EQ(whole.size(), recorder.total);
+    ASSERT_FALSE(recorder.progress.empty());
+    EXPECT_EQ(7000u + 5120, recorder.progress.front());
+    EXPECT_EQ((whole.size() - 7000) / 5120, recorder.progress.size());
+    EXPECT_TRUE(live::ReadFile(partial) == whole);
+
+    recorder = Recorder();
+    const std::string none = folder + "\\none.bin";
+    ASSERT_EQ(0, client.Download("resume.bin", none, true));
+    EXPECT_EQ(0u, recorder.resumed);
+    EXPECT_EQ(40u, recorder.progress.size());
+    EXPECT_TRUE(live::ReadFile(none) == whole);
+}
+
+// Wine's FtpGetFileSize answers 0; a server without SIZE still gives the size by its listing.
+TEST_F(FtpClientLive, ServerWithoutSizeCommand) {
+    ASSERT_EQ(0, Connect(live::Env("TOVRIN_FTP_PASSWORD"), "TOVRIN_FTP_PORT_NO_SIZE"));
+    const std::string whole = Served("resume.bin");
+    const std::string local = folder + "\\resume.bin";
+    ASSERT_TRUE(live::WriteFile(local, whole.substr(0, 5120 * 3)));
+    ASSERT_EQ(0, client.Download("resume.bin", local, true));
+    EXPECT_EQ(whole.size(), recorder.total);
+    EXPECT_EQ(5120u * 3, recorder.resumed);
+    EXPECT_TRUE(live::ReadFile(local) == whole);
+}
+
+TEST_F(FtpClientLive, WrongPassword) {
+    EXPECT_EQ(FTP_ERR_CONNECT, Connect("not-the-password"));
+    EXPECT_EQ(FTP_ERR_NOT_CONNECTED, client.Download("exact.bin", folder + "\\x.bin", false));
+    EXPECT_FALSE(live::Exists(folder + "\\x.bin"));
+}
+
+TEST_F(FtpClientLive, MissingRemoteFile) {
+    ASSERT_EQ(0, Connect(live::Env("TOVRIN_FTP_PASSWORD")));
+    const std::string local = folder + "\\missing.bin";
+    EXPECT_EQ(FTP_ERR_OPEN_REMOTE, client.Download("missing.bin", local, false));
+    EXPECT_EQ(0, recorder.starts);
+    // The local file was created before the remote one was asked for, and stays.
+    EXPECT_TRUE(live::Exists(local));
+    // The connection still serves the next file.
+    EXPECT_EQ(0, client.Download("short.bin", local, false));
+}
+
+}  // namespace

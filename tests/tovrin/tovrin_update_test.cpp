@@ -1,0 +1,35 @@
+#include "tovrin/tovrin_update.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgressPosition, WholePercentTruncated) {
+    struct Case {
+        double received, total;
+        int position;
+    };
+    const Case cases[] = {
+        {0, 10240, 0},        {5120, 10240, 50},     {10240, 10240, 100},
+        {5120, 15361, 33},    {15360, 15361, 99},    {15361, 15361, 100},
+        {0, 0, 100},          {5120, 0, 100},        {20000, 10000, 100},
+        // Beyond 4 GiB the counts stay exact.
+        {5368709120.0, 10737418240.0, 50},
+        {10737418240.0 - 5120, 10737418240.0, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.received << " of " << c.total);
+        EXPECT_EQ(c.position, ProgressPosition(c.received, c.total));
+    }
+}
+
+TEST(IsSafeArchiveName, RefusesNamesThatLeaveTheFolderOrChangeTheCommand) {
+    const char* accepted[] = {"update.7z", "Loader_1.0.3.zip", "a", "", "a.b.c"};
+    const char* refused[] = {"..\\Loader.exe", "../x.7z", "..", "sub\\a.7z", "sub/a.7z",
+                             "C:a.7z", "a.7z -oC:", "a b.7z", "*.7z", "a?.7z", "\"a.7z",
+                             "a..b.7z", "a|b", "a\tb", "a<b", "a>b"};
+    for (const char* name : accepted) EXPECT_TRUE(IsSafeArchiveName(name)) << name;
+    for (const char* name : refused) EXPECT_FALSE(IsSafeArchiveName(name)) << name;
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+// The self-updater's arithmetic and checks that need no window.
+
+#include <string>
+
+// The bar's position in whole percent for `received` of `total` bytes, truncated toward zero and
+// kept within 0..100. An empty archive (total 0) is complete from the start: 100.
+int ProgressPosition(double received, double total);
+
+// The archive name comes from outside and becomes part of a path and of the unpack command: no
+// folder, drive, parent step, blank, quote or wildcard may come in with it.
+bool IsSafeArchiveName(const std::string& name);
