@@ -98,3 +98,7 @@ target_compile_definitions(tinyxml PUBLIC TIXML_USE_STL)
 target_include_directories(tinyxml SYSTEM PUBLIC "${_tx_src}")
 # Not our code to warn about.
 target_compile_options(tinyxml PRIVATE -w)
+# Coverage for the fuzz targets of the host build, which parse through it.
+if(LOADER_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(tinyxml PRIVATE -fsanitize=fuzzer-no-link)
+endif()

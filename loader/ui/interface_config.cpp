@@ -150,9 +150,7 @@ bool CExplorerInfo::Read(const TiXmlElement* element) {
     return a.Text(m_strURL);
 }
 
-namespace {
-
-bool ReadDocument(CInterfaceConfig& c, const TiXmlDocument& doc) {
+bool ReadInterfaceDocument(CInterfaceConfig& c, const TiXmlDocument& doc) {
     const TiXmlElement* root = doc.FirstChildElement();
     if (!root) return false;
 
@@ -190,13 +188,11 @@ bool ReadDocument(CInterfaceConfig& c, const TiXmlDocument& doc) {
     return true;
 }
 
-}  // namespace
-
 bool CInterfaceConfig::Load(std::string fileName, std::string folder) {
     bool result = false;
     {
         TiXmlDocument doc;
-        if (doc.LoadFile((folder + fileName).c_str())) result = ReadDocument(*this, doc);
+        if (doc.LoadFile((folder + fileName).c_str())) result = ReadInterfaceDocument(*this, doc);
         doc.Clear();
     }
     ApplyDistributeID(folder);

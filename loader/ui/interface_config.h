@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+class TiXmlDocument;
 class TiXmlElement;
 
 // Attribute conversions.
@@ -172,3 +173,6 @@ public:
     CExplorerInfo m_infoBrowser1030;
     CZListBoxInfo m_infoServerList;
 };
+
+// The part of Load after the file is parsed: header and the 30 entries of a document, by position.
+bool ReadInterfaceDocument(CInterfaceConfig& config, const TiXmlDocument& doc);
