@@ -153,6 +153,10 @@ inline void MoveMouseTo(HWND window, int x, int y) {
     in.mi.dy = MulDiv(pt.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
     in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &in, sizeof(in));
+    PumpUntil([&] {
+        POINT now;
+        return GetCursorPos(&now) && now.x == pt.x && now.y == pt.y;
+    });
     Pump();
 }
 
@@ -173,7 +177,8 @@ public:
         Create(cls.c_str(), "", WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, 60, 60, width, height,
                nullptr, nullptr);
         SetForegroundWindow(m_hWnd);
-        Pump(100);
+        PumpUntil([&] { return GetForegroundWindow() == m_hWnd && IsWindowVisible(m_hWnd); }, 2000);
+        Pump(50);
     }
 
     std::vector<int> m_clicked;  // control ids

@@ -57,8 +57,19 @@ protected:
         return uitest::PixelAt(button, kW / 2, kH / 2);
     }
     void Repaint(HWND button) { InvalidateRect(button, nullptr, TRUE); }
-    void OntoButton() { MoveMouseTo(m_parent->Handle(), kX + kW / 2, kY + kH / 2); }
-    void OntoButtonAgain() { MoveMouseTo(m_parent->Handle(), kX + kW / 2 + 3, kY + kH / 2 + 2); }
+    // Each input step waits (bounded) until the button has taken it in.
+    void OntoButton(const CZButton& button, int dx = 0) {
+        MoveMouseTo(m_parent->Handle(), kX + kW / 2 + dx, kY + kH / 2 + dx);
+        uitest::PumpUntil([&] { return button.m_bHover; });
+    }
+    void Press(const CZButton& button) {
+        MouseButton(true);
+        uitest::PumpUntil([&] { return button.m_bPressed; });
+    }
+    void Release(const CZButton& button) {
+        MouseButton(false);
+        uitest::PumpUntil([&] { return !button.m_bPressed; });
+    }
     void OffButton(int step = 0) { MoveMouseTo(m_parent->Handle(), 300 + step, 200 + step); }
     // Off the button and until its leave notification has come (Wine sends it from a timer).
     void LeaveButton(const CZButton& button, int step = 0) {
@@ -84,7 +95,7 @@ TEST_F(ButtonTest, HoverLeavePressReleaseAndClick) {
     EXPECT_EQ(uitest::PixelAt(h, 0, 0), kNormal);
     EXPECT_EQ(uitest::PixelAt(h, kW - 1, kH - 1), kNormal);
 
-    OntoButton();
+    OntoButton(button);
     EXPECT_TRUE(button.m_bHover);
     EXPECT_EQ(Look(h), kHover);
 
@@ -92,13 +103,13 @@ TEST_F(ButtonTest, HoverLeavePressReleaseAndClick) {
     EXPECT_FALSE(button.m_bHover);
     EXPECT_EQ(Look(h), kNormal);
 
-    OntoButton();
-    MouseButton(true);
+    OntoButton(button);
+    Press(button);
     EXPECT_TRUE(button.m_bPressed);
     EXPECT_EQ(Look(h), kPressed);
     EXPECT_TRUE(m_parent->m_clicked.empty());
 
-    MouseButton(false);
+    Release(button);
     EXPECT_FALSE(button.m_bPressed);
     EXPECT_EQ(Look(h), kHover);
     ASSERT_EQ(m_parent->m_clicked.size(), 1u);
@@ -116,8 +127,8 @@ TEST_F(ButtonTest, CapturedMovesOverAnotherWindowDoNotHover) {
     std::string errors;
     ASSERT_TRUE(button.LoadImages(m_dir.Path("normal.bmp"), m_dir.Path("hover.bmp"),
                                   m_dir.Path("pressed.bmp"), errors));
-    OntoButton();
-    MouseButton(true);
+    OntoButton(button);
+    Press(button);
     EXPECT_EQ(GetCapture(), h);
     EXPECT_EQ(Look(h), kPressed);
 
@@ -129,13 +140,13 @@ TEST_F(ButtonTest, CapturedMovesOverAnotherWindowDoNotHover) {
     EXPECT_FALSE(button.m_bHover);
     EXPECT_EQ(Look(h), kNormal);
 
-    OntoButtonAgain();
+    OntoButton(button, 3);
     EXPECT_TRUE(button.m_bHover);
     EXPECT_EQ(Look(h), kPressed);
 
     // Released away from the button: no click.
     LeaveButton(button, 21);
-    MouseButton(false);
+    Release(button);
     EXPECT_FALSE(button.m_bPressed);
     EXPECT_TRUE(m_parent->m_clicked.empty());
     EXPECT_EQ(Look(h), kNormal);
@@ -154,11 +165,11 @@ TEST_F(ButtonTest, ImagesLoadAsASet) {
     EXPECT_FALSE(button.m_bmpPressed);
 
     // A button without images never draws its pressed look.
-    OntoButton();
-    MouseButton(true);
+    OntoButton(button);
+    Press(button);
     EXPECT_TRUE(button.m_bPressed && button.m_bHover);
     EXPECT_NE(Look(h), kPressed);
-    MouseButton(false);
+    Release(button);
     EXPECT_EQ(m_parent->m_clicked.size(), 1u);  // the click itself still works
 
     // A later failing set keeps the set loaded before it.
@@ -190,9 +201,9 @@ TEST_F(StartButtonTest, BusyThenReadyPickTheImage) {
     Repaint(h);
     EXPECT_EQ(Look(h), kNotReadyNormal);  // not ready at start
 
-    OntoButton();
+    OntoButton(button);
     EXPECT_EQ(Look(h), kNotReadyHover);
-    MouseButton(true);
+    Press(button);
     EXPECT_EQ(Look(h), kNotReadyPressed);
 
     // The controller switches the flags and invalidates.
@@ -202,7 +213,7 @@ TEST_F(StartButtonTest, BusyThenReadyPickTheImage) {
     button.m_bBusy = true;
     Repaint(h);
     EXPECT_EQ(Look(h), kBusy);
-    MouseButton(false);
+    Release(button);
     EXPECT_EQ(Look(h), kBusy);
     EXPECT_EQ(m_parent->m_clicked.size(), 1u);
     LeaveButton(button);
@@ -211,7 +222,7 @@ TEST_F(StartButtonTest, BusyThenReadyPickTheImage) {
     button.m_bBusy = false;
     Repaint(h);
     EXPECT_EQ(Look(h), kNormal);
-    OntoButton();
+    OntoButton(button);
     EXPECT_EQ(Look(h), kHover);
     button.m_bReady = false;
     Repaint(h);
@@ -250,9 +261,9 @@ TEST_F(ButtonTest, WebLinkButtonKeepsItsAddress) {
     std::string errors;
     ASSERT_TRUE(link.LoadImages(m_dir.Path("normal.bmp"), m_dir.Path("hover.bmp"),
                                 m_dir.Path("pressed.bmp"), errors));
-    OntoButton();
-    MouseButton(true);
-    MouseButton(false);
+    OntoButton(link);
+    Press(link);
+    Release(link);
     EXPECT_EQ(Look(h), kHover);
     EXPECT_EQ(m_parent->m_clicked.size(), 1u);
 }
