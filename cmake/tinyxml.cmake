@@ -1,7 +1,8 @@
 # TinyXML 2.6.2 from Debian 12's source package, with Debian's patches (the security fixes among
-# them). Fetched once per build folder with `apt-get source` at configure time, checked against the
-# digests below before anything is unpacked, and built as the static library `tinyxml`. An already
-# fetched and verified copy is reused, so a re-configure needs no network. Never committed.
+# them) and one of our own. Fetched once per build folder with `apt-get source` at configure time,
+# checked against the digests below before anything is unpacked, and built as the static library
+# `tinyxml`. An already fetched and verified copy is reused, so a re-configure needs no network.
+# Never committed.
 
 set(TINYXML_DEB_VERSION "2.6.2-6+deb12u1")
 set(TINYXML_FILES
@@ -14,11 +15,17 @@ set(TINYXML_SHA256
     "577ca162ec4db57e0be5f64a8e4813a72dcdab928ef690585f3300387262df78")
 # Patches that must have been applied; the source must also carry their changes.
 set(TINYXML_REQUIRED_PATCHES enforce-use-stl.patch CVE-2021-42260.patch CVE-2023-34194.patch)
+# Ours, applied after Debian's: a multi-byte UTF-8 sequence cut short by the end of the text made
+# the text reader step past the terminating zero and read beyond the buffer (found by fuzzing).
+set(TINYXML_OWN_PATCH "${CMAKE_CURRENT_LIST_DIR}/tinyxml-utf8-end.patch")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${TINYXML_OWN_PATCH}")
+file(SHA256 "${TINYXML_OWN_PATCH}" _tx_own_sha)
+string(SUBSTRING "${_tx_own_sha}" 0 12 _tx_own_sha)
 
 set(_tx_root "${CMAKE_BINARY_DIR}/tinyxml")
 set(_tx_fetch "${_tx_root}/fetch")
 set(_tx_src "${_tx_root}/src")
-set(_tx_stamp "${_tx_root}/verified-${TINYXML_DEB_VERSION}")
+set(_tx_stamp "${_tx_root}/verified-${TINYXML_DEB_VERSION}-${_tx_own_sha}")
 
 function(_tinyxml_check_digests ok)
   set(result TRUE)
@@ -85,7 +92,18 @@ if(NOT EXISTS "${_tx_stamp}" OR NOT EXISTS "${_tx_src}/tinyxml.h")
   if(_tx_a LESS 0 OR _tx_b LESS 0)
     message(FATAL_ERROR "TinyXML: the security fixes are missing from tinyxmlparser.cpp")
   endif()
-  file(WRITE "${_tx_stamp}" "${TINYXML_DEB_VERSION}\n")
+  execute_process(
+    COMMAND patch --batch --forward -p1 -d "${_tx_src}" -i "${TINYXML_OWN_PATCH}"
+    RESULT_VARIABLE _tx_rc OUTPUT_VARIABLE _tx_out ERROR_VARIABLE _tx_out)
+  if(NOT _tx_rc EQUAL 0)
+    file(REMOVE_RECURSE "${_tx_src}")
+    message(FATAL_ERROR "TinyXML: our patch ${TINYXML_OWN_PATCH} does not apply:\n${_tx_out}")
+  endif()
+  file(GLOB _tx_old_stamps "${_tx_root}/verified-*")
+  if(_tx_old_stamps)
+    file(REMOVE ${_tx_old_stamps})
+  endif()
+  file(WRITE "${_tx_stamp}" "${TINYXML_DEB_VERSION} ${_tx_own_sha}\n")
 endif()
 
 add_library(tinyxml STATIC

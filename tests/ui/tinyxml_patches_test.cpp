@@ -1,12 +1,15 @@
-// The TinyXML we build carries Debian's security fixes. Without them these inputs hang the parser
-// or trip an assertion, so this must run in a build with assertions on.
+// The TinyXML we build carries Debian's security fixes and our own. Without them these inputs hang
+// the parser, trip an assertion or read past the text (seen by the host build's AddressSanitizer),
+// so this must run in a build with assertions on.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -42,6 +45,20 @@ TEST(TinyXmlPatches, LoneUtf8LeadByteEnds) {
 TEST(TinyXmlPatches, DeclarationEndingInWhiteSpaceEnds) {
     EXPECT_TRUE(ParseEnds("<?xml ", TIXML_DEFAULT_ENCODING));
     EXPECT_TRUE(ParseEnds("<?xml version=\"1.0\" ", TIXML_DEFAULT_ENCODING));
+}
+
+// A multi-byte UTF-8 sequence cut short by the end of the text once made the text reader step over
+// the terminating zero. The text sits in a heap block of its exact size so that a read past it shows.
+TEST(TinyXmlPatches, Utf8SequenceCutShortAtTheEndStaysInTheText) {
+    const char* const cases[] = {"\xef\xbb\xbf<a>x\xe1", "\xef\xbb\xbf<a>\xf0\x9f", "\xef\xbb\xbf<a b='1'>\xe1"};
+    for (const char* text : cases) {
+        const size_t n = std::strlen(text);
+        std::unique_ptr<char[]> exact(new char[n + 1]);
+        std::memcpy(exact.get(), text, n + 1);
+        TiXmlDocument doc;
+        doc.Parse(exact.get());
+        EXPECT_TRUE(doc.Error()) << text;  // the element is never closed
+    }
 }
 
 }  // namespace
