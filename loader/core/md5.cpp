@@ -5,6 +5,28 @@
 
 namespace {
 
+// The 64 step constants, in step order. They are read from memory (volatile) so that the
+// optimiser cannot fold each one into an immediate that it then adds after F, on the chain of
+// dependent operations; added ahead of F, together with the message word, they cost no time.
+const volatile uint32_t kT[64] = {
+    0xd76aa478u, 0xe8c7b756u, 0x242070dbu, 0xc1bdceeeu,
+    0xf57c0fafu, 0x4787c62au, 0xa8304613u, 0xfd469501u,
+    0x698098d8u, 0x8b44f7afu, 0xffff5bb1u, 0x895cd7beu,
+    0x6b901122u, 0xfd987193u, 0xa679438eu, 0x49b40821u,
+    0xf61e2562u, 0xc040b340u, 0x265e5a51u, 0xe9b6c7aau,
+    0xd62f105du, 0x02441453u, 0xd8a1e681u, 0xe7d3fbc8u,
+    0x21e1cde6u, 0xc33707d6u, 0xf4d50d87u, 0x455a14edu,
+    0xa9e3e905u, 0xfcefa3f8u, 0x676f02d9u, 0x8d2a4c8au,
+    0xfffa3942u, 0x8771f681u, 0x6d9d6122u, 0xfde5380cu,
+    0xa4beea44u, 0x4bdecfa9u, 0xf6bb4b60u, 0xbebfbc70u,
+    0x289b7ec6u, 0xeaa127fau, 0xd4ef3085u, 0x04881d05u,
+    0xd9d4d039u, 0xe6db99e5u, 0x1fa27cf8u, 0xc4ac5665u,
+    0xf4292244u, 0x432aff97u, 0xab9423a7u, 0xfc93a039u,
+    0x655b59c3u, 0x8f0ccc92u, 0xffeff47du, 0x85845dd1u,
+    0x6fa87e4fu, 0xfe2ce6e0u, 0xa3014314u, 0x4e0811a1u,
+    0xf7537e82u, 0xbd3af235u, 0x2ad7d2bbu, 0xeb86d391u,
+};
+
 inline uint32_t Rotl(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
 
 inline uint32_t Load32(const unsigned char* p) {
@@ -112,73 +134,73 @@ void CMD5::TransformBlock(const unsigned char* block) {
     for (int i = 0; i < 16; ++i) x[i] = Load32(block + 4 * i);
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
 
-    StepF(a, b, c, d, x[0], 0xd76aa478u, 7);
-    StepF(d, a, b, c, x[1], 0xe8c7b756u, 12);
-    StepF(c, d, a, b, x[2], 0x242070dbu, 17);
-    StepF(b, c, d, a, x[3], 0xc1bdceeeu, 22);
-    StepF(a, b, c, d, x[4], 0xf57c0fafu, 7);
-    StepF(d, a, b, c, x[5], 0x4787c62au, 12);
-    StepF(c, d, a, b, x[6], 0xa8304613u, 17);
-    StepF(b, c, d, a, x[7], 0xfd469501u, 22);
-    StepF(a, b, c, d, x[8], 0x698098d8u, 7);
-    StepF(d, a, b, c, x[9], 0x8b44f7afu, 12);
-    StepF(c, d, a, b, x[10], 0xffff5bb1u, 17);
-    StepF(b, c, d, a, x[11], 0x895cd7beu, 22);
-    StepF(a, b, c, d, x[12], 0x6b901122u, 7);
-    StepF(d, a, b, c, x[13], 0xfd987193u, 12);
-    StepF(c, d, a, b, x[14], 0xa679438eu, 17);
-    StepF(b, c, d, a, x[15], 0x49b40821u, 22);
+    StepF(a, b, c, d, x[0], kT[0], 7);
+    StepF(d, a, b, c, x[1], kT[1], 12);
+    StepF(c, d, a, b, x[2], kT[2], 17);
+    StepF(b, c, d, a, x[3], kT[3], 22);
+    StepF(a, b, c, d, x[4], kT[4], 7);
+    StepF(d, a, b, c, x[5], kT[5], 12);
+    StepF(c, d, a, b, x[6], kT[6], 17);
+    StepF(b, c, d, a, x[7], kT[7], 22);
+    StepF(a, b, c, d, x[8], kT[8], 7);
+    StepF(d, a, b, c, x[9], kT[9], 12);
+    StepF(c, d, a, b, x[10], kT[10], 17);
+    StepF(b, c, d, a, x[11], kT[11], 22);
+    StepF(a, b, c, d, x[12], kT[12], 7);
+    StepF(d, a, b, c, x[13], kT[13], 12);
+    StepF(c, d, a, b, x[14], kT[14], 17);
+    StepF(b, c, d, a, x[15], kT[15], 22);
 
-    StepG(a, b, c, d, x[1], 0xf61e2562u, 5);
-    StepG(d, a, b, c, x[6], 0xc040b340u, 9);
-    StepG(c, d, a, b, x[11], 0x265e5a51u, 14);
-    StepG(b, c, d, a, x[0], 0xe9b6c7aau, 20);
-    StepG(a, b, c, d, x[5], 0xd62f105du, 5);
-    StepG(d, a, b, c, x[10], 0x02441453u, 9);
-    StepG(c, d, a, b, x[15], 0xd8a1e681u, 14);
-    StepG(b, c, d, a, x[4], 0xe7d3fbc8u, 20);
-    StepG(a, b, c, d, x[9], 0x21e1cde6u, 5);
-    StepG(d, a, b, c, x[14], 0xc33707d6u, 9);
-    StepG(c, d, a, b, x[3], 0xf4d50d87u, 14);
-    StepG(b, c, d, a, x[8], 0x455a14edu, 20);
-    StepG(a, b, c, d, x[13], 0xa9e3e905u, 5);
-    StepG(d, a, b, c, x[2], 0xfcefa3f8u, 9);
-    StepG(c, d, a, b, x[7], 0x676f02d9u, 14);
-    StepG(b, c, d, a, x[12], 0x8d2a4c8au, 20);
+    StepG(a, b, c, d, x[1], kT[16], 5);
+    StepG(d, a, b, c, x[6], kT[17], 9);
+    StepG(c, d, a, b, x[11], kT[18], 14);
+    StepG(b, c, d, a, x[0], kT[19], 20);
+    StepG(a, b, c, d, x[5], kT[20], 5);
+    StepG(d, a, b, c, x[10], kT[21], 9);
+    StepG(c, d, a, b, x[15], kT[22], 14);
+    StepG(b, c, d, a, x[4], kT[23], 20);
+    StepG(a, b, c, d, x[9], kT[24], 5);
+    StepG(d, a, b, c, x[14], kT[25], 9);
+    StepG(c, d, a, b, x[3], kT[26], 14);
+    StepG(b, c, d, a, x[8], kT[27], 20);
+    StepG(a, b, c, d, x[13], kT[28], 5);
+    StepG(d, a, b, c, x[2], kT[29], 9);
+    StepG(c, d, a, b, x[7], kT[30], 14);
+    StepG(b, c, d, a, x[12], kT[31], 20);
 
-    StepH(a, b, c, d, x[5], 0xfffa3942u, 4);
-    StepH(d, a, b, c, x[8], 0x8771f681u, 11);
-    StepH(c, d, a, b, x[11], 0x6d9d6122u, 16);
-    StepH(b, c, d, a, x[14], 0xfde5380cu, 23);
-    StepH(a, b, c, d, x[1], 0xa4beea44u, 4);
-    StepH(d, a, b, c, x[4], 0x4bdecfa9u, 11);
-    StepH(c, d, a, b, x[7], 0xf6bb4b60u, 16);
-    StepH(b, c, d, a, x[10], 0xbebfbc70u, 23);
-    StepH(a, b, c, d, x[13], 0x289b7ec6u, 4);
-    StepH(d, a, b, c, x[0], 0xeaa127fau, 11);
-    StepH(c, d, a, b, x[3], 0xd4ef3085u, 16);
-    StepH(b, c, d, a, x[6], 0x04881d05u, 23);
-    StepH(a, b, c, d, x[9], 0xd9d4d039u, 4);
-    StepH(d, a, b, c, x[12], 0xe6db99e5u, 11);
-    StepH(c, d, a, b, x[15], 0x1fa27cf8u, 16);
-    StepH(b, c, d, a, x[2], 0xc4ac5665u, 23);
+    StepH(a, b, c, d, x[5], kT[32], 4);
+    StepH(d, a, b, c, x[8], kT[33], 11);
+    StepH(c, d, a, b, x[11], kT[34], 16);
+    StepH(b, c, d, a, x[14], kT[35], 23);
+    StepH(a, b, c, d, x[1], kT[36], 4);
+    StepH(d, a, b, c, x[4], kT[37], 11);
+    StepH(c, d, a, b, x[7], kT[38], 16);
+    StepH(b, c, d, a, x[10], kT[39], 23);
+    StepH(a, b, c, d, x[13], kT[40], 4);
+    StepH(d, a, b, c, x[0], kT[41], 11);
+    StepH(c, d, a, b, x[3], kT[42], 16);
+    StepH(b, c, d, a, x[6], kT[43], 23);
+    StepH(a, b, c, d, x[9], kT[44], 4);
+    StepH(d, a, b, c, x[12], kT[45], 11);
+    StepH(c, d, a, b, x[15], kT[46], 16);
+    StepH(b, c, d, a, x[2], kT[47], 23);
 
-    StepI(a, b, c, d, x[0], 0xf4292244u, 6);
-    StepI(d, a, b, c, x[7], 0x432aff97u, 10);
-    StepI(c, d, a, b, x[14], 0xab9423a7u, 15);
-    StepI(b, c, d, a, x[5], 0xfc93a039u, 21);
-    StepI(a, b, c, d, x[12], 0x655b59c3u, 6);
-    StepI(d, a, b, c, x[3], 0x8f0ccc92u, 10);
-    StepI(c, d, a, b, x[10], 0xffeff47du, 15);
-    StepI(b, c, d, a, x[1], 0x85845dd1u, 21);
-    StepI(a, b, c, d, x[8], 0x6fa87e4fu, 6);
-    StepI(d, a, b, c, x[15], 0xfe2ce6e0u, 10);
-    StepI(c, d, a, b, x[6], 0xa3014314u, 15);
-    StepI(b, c, d, a, x[13], 0x4e0811a1u, 21);
-    StepI(a, b, c, d, x[4], 0xf7537e82u, 6);
-    StepI(d, a, b, c, x[11], 0xbd3af235u, 10);
-    StepI(c, d, a, b, x[2], 0x2ad7d2bbu, 15);
-    StepI(b, c, d, a, x[9], 0xeb86d391u, 21);
+    StepI(a, b, c, d, x[0], kT[48], 6);
+    StepI(d, a, b, c, x[7], kT[49], 10);
+    StepI(c, d, a, b, x[14], kT[50], 15);
+    StepI(b, c, d, a, x[5], kT[51], 21);
+    StepI(a, b, c, d, x[12], kT[52], 6);
+    StepI(d, a, b, c, x[3], kT[53], 10);
+    StepI(c, d, a, b, x[10], kT[54], 15);
+    StepI(b, c, d, a, x[1], kT[55], 21);
+    StepI(a, b, c, d, x[8], kT[56], 6);
+    StepI(d, a, b, c, x[15], kT[57], 10);
+    StepI(c, d, a, b, x[6], kT[58], 15);
+    StepI(b, c, d, a, x[13], kT[59], 21);
+    StepI(a, b, c, d, x[4], kT[60], 6);
+    StepI(d, a, b, c, x[11], kT[61], 10);
+    StepI(c, d, a, b, x[2], kT[62], 15);
+    StepI(b, c, d, a, x[9], kT[63], 21);
 
     m_state[0] += a;
     m_state[1] += b;

@@ -71,7 +71,10 @@ int32_t CDoubleBuffering::GetData(unsigned char* dest) {
         m_nReadPos = end;
         return iDataLen;
     }
-    if (m_stream.eof()) {
+    // No more data: the end of the file, or a read that failed (the stream went bad without
+    // reaching the end); the second half may not have been refilled, so nothing beyond the valid
+    // data may be handed out.
+    if (!m_stream.good()) {
         const int32_t n = m_nDataEnd - m_nReadPos;
         if (n > 0) std::memcpy(dest, m_pBuffer + m_nReadPos, static_cast<size_t>(n));
         m_bFinished = true;

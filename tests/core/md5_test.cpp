@@ -153,6 +153,50 @@ TEST(DoubleBuffering, PiecesOf384ThenTheRestThenZero) {
     }
 }
 
+// A stream whose read fails part-way (the stream buffer throws, the stream goes bad without
+// reaching its end) must still end the pieces cleanly: never a piece longer than 384 bytes,
+// never a byte that was not read from the stream. Failing at every 128-byte offset reaches every
+// buffer position.
+TEST(DoubleBuffering, AReadErrorEndsThePiecesWithoutOverrunningThem) {
+    class FailingBuf : public std::streambuf {
+    public:
+        FailingBuf(const std::string& data, size_t failAt) : m_data(data), m_failAt(failAt) {}
+
+    protected:
+        int_type underflow() override {
+            if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+            if (m_served >= m_failAt) throw std::runtime_error("read error");
+            const size_t n = std::min<size_t>(100, m_failAt - m_served);
+            char* p = &m_data[m_served];
+            setg(p, p, p + n);
+            m_served += n;
+            return traits_type::to_int_type(*gptr());
+        }
+
+    private:
+        std::string m_data;
+        size_t m_failAt;
+        size_t m_served = 0;
+    };
+
+    const std::string data = Pattern(4096);
+    for (size_t failAt = 128; failAt <= 3072; failAt += 128) {
+        FailingBuf buf(data, failAt);
+        std::istream in(&buf);
+        unsigned char buffer[1024];
+        std::vector<unsigned char> piece(384);  // exactly the room GetData may use
+        CDoubleBuffering reader(in, buffer);
+        std::string joined;
+        for (int32_t n = reader.GetData(piece.data()); n > 0; n = reader.GetData(piece.data())) {
+            ASSERT_LE(n, 384) << failAt;
+            joined.append(reinterpret_cast<const char*>(piece.data()), static_cast<size_t>(n));
+            ASSERT_LE(joined.size(), failAt) << failAt;
+        }
+        // The bytes of the failing read itself are lost to the stream; what came out is the start.
+        EXPECT_EQ(joined, data.substr(0, joined.size())) << failAt;
+    }
+}
+
 TEST(DoubleBuffering, OtherPieceLengthsStillJoinToTheFile) {
     const std::string data = Pattern(5000);
     for (int32_t len : {1, 64, 100, 383, 511, 512}) {
