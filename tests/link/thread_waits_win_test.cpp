@@ -92,7 +92,10 @@ TEST_F(LinkWaits, QuittingDuringThe600SecondWaitEndsTheThreadAtOnce) {
     };
     socket->SetTiming(timing);
     ASSERT_TRUE(socket->StartLinkThread("u", "p"));
-    ASSERT_TRUE(PumpUntil([&] { return inLongWait.load(); }, 20000));
+    // The failure record is posted before the wait begins; pump until it has arrived too.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return inLongWait.load() && !Failures().empty() && Failures().back().text == "CSF,600s!"; },
+        20000));
     const HANDLE thread = socket->m_hThread;
     HANDLE copy = nullptr;
     DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0);
