@@ -21,3 +21,11 @@ bool IsSafeArchiveName(const std::string& name) {
     }
     return true;
 }
+
+std::string NextProgramModule(const std::string& folder, const std::string& name) {
+    std::string program = name.substr(0, name.find(' '));
+    const auto slash = program.find_last_of("\\/");
+    const std::string last = slash == std::string::npos ? program : program.substr(slash + 1);
+    if (!last.empty() && last.find('.') == std::string::npos) program += ".exe";
+    return folder + "\\" + program;
+}

@@ -10,3 +10,7 @@ int ProgressPosition(double received, double total);
 // The archive name comes from outside and becomes part of a path and of the unpack command: no
 // folder, drive, parent step, blank, quote or wildcard may come in with it.
 bool IsSafeArchiveName(const std::string& name);
+
+// The executable that the command line `folder` + "\\" + `name` names, as the system would find
+// it there: the first word of the name, with ".exe" added when that word has no extension.
+std::string NextProgramModule(const std::string& folder, const std::string& name);

@@ -32,4 +32,23 @@ TEST(IsSafeArchiveName, RefusesNamesThatLeaveTheFolderOrChangeTheCommand) {
     for (const char* name : refused) EXPECT_FALSE(IsSafeArchiveName(name)) << name;
 }
 
+TEST(NextProgramModule, TheExecutableThatTheCommandLineNames) {
+    struct Case {
+        const char* name;
+        const char* module;
+    };
+    const Case cases[] = {
+        {"Loader.exe", "C:\\Game Dir\\Loader.exe"},
+        {"Loader", "C:\\Game Dir\\Loader.exe"},
+        {"Loader.com", "C:\\Game Dir\\Loader.com"},
+        {"Loader.exe -x", "C:\\Game Dir\\Loader.exe"},
+        {"Loader -x", "C:\\Game Dir\\Loader.exe"},
+        {"bin\\Loader", "C:\\Game Dir\\bin\\Loader.exe"},
+        {"v1.2\\Loader", "C:\\Game Dir\\v1.2\\Loader.exe"},
+        {"", "C:\\Game Dir\\"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.module, NextProgramModule("C:\\Game Dir", c.name)) << c.name;
+}
+
 }  // namespace
