@@ -195,13 +195,19 @@ void CTovrin1Dlg::InstallPackage() {
     GetPrivateProfileStringA("Tovrin", "UpdateProgramName", "", program, sizeof(program),
                              ini.c_str());
 
-    // The program is named by its full path, so that a blank in the folder cannot make the
-    // system try a shorter path first; its command line is that path alone.
+    // The executable is given by its full path, so that a blank in the folder cannot make the
+    // system try a shorter path first; the command line is still the folder and the name alone.
     std::string next = m_strAppDir + "\\" + program;
+    const std::string module =
+        NextProgramModule(m_strAppDir, program, [](const std::string& path) {
+            const DWORD attributes = GetFileAttributesA(path.c_str());
+            return attributes != INVALID_FILE_ATTRIBUTES &&
+                   (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        });
     STARTUPINFOA nextStartup = {};
     nextStartup.cb = sizeof(nextStartup);
     PROCESS_INFORMATION nextProcess = {};
-    if (CreateProcessA(next.c_str(), &next[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (CreateProcessA(module.c_str(), &next[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                        &nextStartup, &nextProcess)) {
         CloseHandle(nextProcess.hProcess);
         CloseHandle(nextProcess.hThread);

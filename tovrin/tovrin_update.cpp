@@ -21,3 +21,20 @@ bool IsSafeArchiveName(const std::string& name) {
     }
     return true;
 }
+
+std::string NextProgramModule(const std::string& folder, const std::string& name,
+                              const std::function<bool(const std::string&)>& isFile) {
+    auto module = [&](std::string program) {
+        const auto slash = program.find_last_of("\\/");
+        const auto last = slash == std::string::npos ? 0 : slash + 1;
+        if (last < program.size() && program.find('.', last) == std::string::npos)
+            program += ".exe";
+        return folder + "\\" + program;
+    };
+    for (auto blank = name.find(' '); blank != std::string::npos;
+         blank = name.find(' ', blank + 1)) {
+        const std::string candidate = module(name.substr(0, blank));
+        if (isFile(candidate)) return candidate;
+    }
+    return module(name);
+}

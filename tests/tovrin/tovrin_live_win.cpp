@@ -247,6 +247,29 @@ TEST_F(TovrinLive, FolderWithABlankStartsTheNamedProgramOnly) {
     EXPECT_FALSE(live::Exists(decoyFolder + "\\next-ran.txt"));
 }
 
+// The name is a command line in the folder: the system adds ".exe" to a name without an
+// extension, and what follows a blank is the program's arguments.
+TEST_F(TovrinLive, ProgramNamedWithoutExtensionOrWithArguments) {
+    struct Case {
+        const char* folder;
+        const char* name;
+    };
+    const Case cases[] = {{"Named bare", "Loader"}, {"Named with arguments", "Loader.exe -x"}};
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        SCOPED_TRACE(name);
+        Prepare(c.folder);
+        With7Zip();
+        ASSERT_TRUE(WritePrivateProfileStringA("Tovrin", "UpdateProgramName", c.name,
+                                               (folder + "\\UpdateConfig.ini").c_str()));
+        const RunResult run = Run(CommandLine("tiny.7z", live::Env("TOVRIN_FTP_PASSWORD")));
+        EXPECT_TRUE(run.boxTexts.empty());
+        ASSERT_TRUE(NextProgramRan());
+        EXPECT_EQ("ran\r\n" + folder + "\\" + name + "\r\n",
+                  live::ReadFile(folder + "\\next-ran.txt"));
+    }
+}
+
 TEST_F(TovrinLive, FailureTable) {
     struct Case {
         const char* name;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace {
 
 TEST(ProgressPosition, WholePercentTruncated) {
@@ -30,6 +33,30 @@ TEST(IsSafeArchiveName, RefusesNamesThatLeaveTheFolderOrChangeTheCommand) {
                              "a..b.7z", "a|b", "a\tb", "a<b", "a>b"};
     for (const char* name : accepted) EXPECT_TRUE(IsSafeArchiveName(name)) << name;
     for (const char* name : refused) EXPECT_FALSE(IsSafeArchiveName(name)) << name;
+}
+
+TEST(NextProgramModule, TheExecutableThatTheCommandLineNames) {
+    const std::set<std::string> files = {"C:\\Game Dir\\Loader.exe", "C:\\Game Dir\\Loader.com",
+                                         "C:\\Game Dir\\My Game\\Loader.exe"};
+    const auto isFile = [&](const std::string& path) { return files.count(path) == 1; };
+    struct Case {
+        const char* name;
+        const char* module;
+    };
+    const Case cases[] = {
+        {"Loader.exe", "C:\\Game Dir\\Loader.exe"},
+        {"Loader", "C:\\Game Dir\\Loader.exe"},
+        {"Loader.com", "C:\\Game Dir\\Loader.com"},
+        {"Loader.exe -x", "C:\\Game Dir\\Loader.exe"},
+        {"Loader -x y", "C:\\Game Dir\\Loader.exe"},
+        {"My Game\\Loader.exe", "C:\\Game Dir\\My Game\\Loader.exe"},
+        {"bin\\Loader", "C:\\Game Dir\\bin\\Loader.exe"},
+        {"v1.2\\Loader", "C:\\Game Dir\\v1.2\\Loader.exe"},
+        {"Missing -x", "C:\\Game Dir\\Missing -x.exe"},
+        {"", "C:\\Game Dir\\"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.module, NextProgramModule("C:\\Game Dir", c.name, isFile)) << c.name;
 }
 
 }  // namespace
