@@ -37,6 +37,7 @@ Usage:
     {"default": true}                           the event's default reply
     {"send": {"type": T, "result": R, "body_hex": "..."}}   one packet, length computed
     {"raw_hex": "..."}                          bytes as given
+    {"urgent_hex": "..."}                       bytes as TCP urgent (out-of-band) data
     {"pieces_hex": ["..", ".."], "gap_ms": 50}  bytes in several writes with pauses between
     {"sleep_ms": N}                             stop reading and writing for a while
     {"close": true}                             close the connection (FIN)
@@ -292,6 +293,8 @@ class Connection(threading.Thread):
                                      bytes.fromhex(s.get("body_hex", ""))))
         elif "raw_hex" in action:
             self.sock.sendall(bytes.fromhex(action["raw_hex"]))
+        elif "urgent_hex" in action:
+            self.sock.send(bytes.fromhex(action["urgent_hex"]), socket.MSG_OOB)
         elif "pieces_hex" in action:
             gap = action.get("gap_ms", 50) / 1000.0
             for i, piece in enumerate(action["pieces_hex"]):
