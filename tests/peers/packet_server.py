@@ -49,6 +49,8 @@ Records (flat objects): {"seq", "conn", "tag", "event": "connect" | "closed" | "
 "update_exe_version"; texts as latin-1 code points, so each character is one byte) and "hex"
 (the whole packet, for packets up to 2048 bytes). After an upload's end packet a "file" record
 gives "name", "file_size", "file_crc32" (zlib) and "pieces" (data sizes, comma-separated).
+A packet record gets an "error" field when the packet breaks the format: a body that does not
+parse, bytes after the body, or a result word other than 0.
 """
 
 import argparse
@@ -251,6 +253,8 @@ class Connection(threading.Thread):
             rec["error"] = "body does not parse"
         elif end != length:
             rec["error"] = "%d bytes after the body" % (length - end)
+        elif result != 0:
+            rec["error"] = "result word is %d; the launcher sends 0" % result
         self.record(**rec)
         if event == "upload_end" and self.upload is not None:
             name, crc, size, pieces = self.upload
