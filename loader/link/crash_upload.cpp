@@ -7,7 +7,7 @@
 
 bool HasCrashExtension(const std::string& name, const char* ext) {
     const size_t n = std::strlen(ext);
-    if (name.size() <= n) return false;
+    if (name.size() < n) return false;  // a name that is only the extension matches too
     for (size_t i = 0; i < n; ++i) {
         char a = name[name.size() - n + i], b = ext[i];
         if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');

@@ -345,8 +345,10 @@ int CUISocket::WaitReady(bool forWrite, uint32_t timeoutMs, bool forever) {
         FD_SET(m_socket, &ready);
         FD_SET(m_socket, &failed);
         timeval tv = {0, static_cast<long>(slice * 1000)};
+        // A failed connect shows in the except set (only the connect waits forever); for a send
+        // that set would also report pending urgent data from the peer and end no wait.
         const int r = select(0, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr,
-                             forWrite ? &failed : nullptr, &tv);
+                             forWrite && forever ? &failed : nullptr, &tv);
         if (r == SOCKET_ERROR) return WSAGetLastError();
         if (r > 0) return 0;  // ready, or a connect that failed (its error is read next)
     }

@@ -30,17 +30,18 @@ protected:
 using Names = std::set<std::string>;
 
 TEST_F(CrashFiles, DumpsThenLogsThenLog1Files) {
-    for (const char* n : {"b.dmp", "A.DMP", "x.log", "y.Log", "z.log1", "w.log1x", "v.dmpx",
-                          "notes.txt", "u.log.bak"})
+    for (const char* n : {"b.dmp", "A.DMP", ".dmp", "x.log", "y.Log", "z.log1", "w.log1x",
+                          "v.dmpx", "notes.txt", "u.log.bak"})
         WriteTestFile(n, 10, 1);
     CreateDirectoryA("folder.dmp", nullptr);
     CUISocket socket;
     socket.CollectCrashFiles();
     const auto& list = socket.m_uploadFiles;
-    ASSERT_EQ(list.size(), 6u);
-    EXPECT_EQ(Names(list.begin(), list.begin() + 3), (Names{"b.dmp", "A.DMP", "folder.dmp"}));
-    EXPECT_EQ(Names(list.begin() + 3, list.begin() + 5), (Names{"x.log", "y.Log"}));
-    EXPECT_EQ(list[5], "z.log1");
+    ASSERT_EQ(list.size(), 7u);
+    EXPECT_EQ(Names(list.begin(), list.begin() + 4),
+              (Names{"b.dmp", "A.DMP", ".dmp", "folder.dmp"}));
+    EXPECT_EQ(Names(list.begin() + 4, list.begin() + 6), (Names{"x.log", "y.Log"}));
+    EXPECT_EQ(list[6], "z.log1");
 }
 
 TEST_F(CrashFiles, WithoutADumpOnlyLog1FilesAndTheListGrows) {

@@ -18,7 +18,7 @@ TEST(CrashFiles, OnlyNamesThatReallyEndInTheExtensionCount) {
     const Case cases[] = {
         {"a.dmp", ".dmp", true},      {"A.DMP", ".dmp", true},     {"a.dmp1", ".dmp", false},
         {"a.log1", ".log", false},    {"a.log1", ".log1", true},   {"x.log", ".log1", false},
-        {".dmp", ".dmp", false},      {"dmp", ".dmp", false},      {"a.b.Log", ".log", true},
+        {".dmp", ".dmp", true} ,      {"dmp", ".dmp", false},      {"a.b.Log", ".log", true},
         {"crash.dmp.txt", ".dmp", false},
     };
     for (const auto& c : cases)

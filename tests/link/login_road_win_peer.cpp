@@ -290,12 +290,13 @@ TEST_F(LoginRoad, HostNameIsResolvedFirst) {
 
 TEST_F(LoginRoad, DestroyingTheSocketWhileAPacketWaitsForTheWindowHandsNothingOn) {
     // The login reply arrives while this thread does not pump: the link thread blocks in the
-    // hand-off. The destruction must refuse that packet and still end the thread.
-    Start("");
+    // hand-off. The destruction must refuse that packet and still end the thread. The peer holds
+    // the reply back a little, so that it cannot slip in while the pump below still runs.
+    Start("\"rules\": [{\"on\": \"login\", \"do\": [{\"sleep_ms\": 300}, {\"default\": true}]}]");
     ASSERT_TRUE(PumpUntil(
         [&] { return !window->statuses.empty() && window->statuses.back().message == WM_LOADER_CONNECTED; },
         20000));
-    Sleep(500);
+    Sleep(1000);
     ASSERT_EQ(Packets(Recorded(), 10).size(), 1u);  // the login went out and was answered
     const DWORD start = GetTickCount();
     socket.reset();

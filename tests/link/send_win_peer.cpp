@@ -17,9 +17,12 @@ protected:
             for (int b = 0; b < 4; ++b) p[4 * w + b] = static_cast<unsigned char>(words[w] >> (8 * b));
         return p;
     }
-    void Connect(uint32_t stallMs, uint32_t sendTimeoutMs) {
-        Peer::WriteScript("{\"tag\": \"" + tag + "\", \"rules\": [{\"on\": \"login\", \"do\": "
-                          "[{\"sleep_ms\": " + std::to_string(stallMs) + "}]}]}");
+    // The peer answers the login with `firstActions` (JSON actions, may be empty), then stops
+    // reading for `stallMs`.
+    void Connect(uint32_t stallMs, uint32_t sendTimeoutMs, const std::string& firstActions = "") {
+        Peer::WriteScript("{\"tag\": \"" + tag + "\", \"rules\": [{\"on\": \"login\", \"do\": [" +
+                          firstActions + (firstActions.empty() ? "" : ", ") +
+                          "{\"sleep_ms\": " + std::to_string(stallMs) + "}]}]}");
         CLoaderSettings::Instance()->m_strPacketServerAddr = "127.0.0.1";
         socket = std::make_unique<CUISocket>();
         timing.sendTimeoutMs = sendTimeoutMs;
@@ -41,6 +44,16 @@ TEST_F(SocketSend, WaitsUntilTheConnectionTakesMoreData) {
 
 TEST_F(SocketSend, GivesUpWhenNothingGoesOutForTheTimeOut) {
     Connect(5000, 500);
+    const auto packet = BigPacket();
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(socket->Send(packet.data(), static_cast<int32_t>(packet.size())), WSAETIMEDOUT);
+    EXPECT_LT(GetTickCount() - start, 4000u);
+}
+
+TEST_F(SocketSend, UrgentDataFromThePeerDoesNotKeepTheTimeOutFromEndingTheWait) {
+    // A byte of out-of-band data stays pending while the peer reads nothing.
+    Connect(5000, 500, "{\"urgent_hex\": \"21\"}");
+    Sleep(200);
     const auto packet = BigPacket();
     const DWORD start = GetTickCount();
     EXPECT_EQ(socket->Send(packet.data(), static_cast<int32_t>(packet.size())), WSAETIMEDOUT);

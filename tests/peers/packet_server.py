@@ -37,6 +37,7 @@ Usage:
     {"default": true}                           the event's default reply
     {"send": {"type": T, "result": R, "body_hex": "..."}}   one packet, length computed
     {"raw_hex": "..."}                          bytes as given
+    {"urgent_hex": "..."}                       bytes as TCP urgent (out-of-band) data
     {"pieces_hex": ["..", ".."], "gap_ms": 50}  bytes in several writes with pauses between
     {"sleep_ms": N}                             stop reading and writing for a while
     {"close": true}                             close the connection (FIN)
@@ -48,6 +49,8 @@ Records (flat objects): {"seq", "conn", "tag", "event": "connect" | "closed" | "
 "update_exe_version"; texts as latin-1 code points, so each character is one byte) and "hex"
 (the whole packet, for packets up to 2048 bytes). After an upload's end packet a "file" record
 gives "name", "file_size", "file_crc32" (zlib) and "pieces" (data sizes, comma-separated).
+A packet record gets an "error" field when the packet breaks the format: a body that does not
+parse, bytes after the body, or a result word other than 0.
 """
 
 import argparse
@@ -250,6 +253,8 @@ class Connection(threading.Thread):
             rec["error"] = "body does not parse"
         elif end != length:
             rec["error"] = "%d bytes after the body" % (length - end)
+        elif result != 0:
+            rec["error"] = "result word is %d; the launcher sends 0" % result
         self.record(**rec)
         if event == "upload_end" and self.upload is not None:
             name, crc, size, pieces = self.upload
@@ -292,6 +297,8 @@ class Connection(threading.Thread):
                                      bytes.fromhex(s.get("body_hex", ""))))
         elif "raw_hex" in action:
             self.sock.sendall(bytes.fromhex(action["raw_hex"]))
+        elif "urgent_hex" in action:
+            self.sock.send(bytes.fromhex(action["urgent_hex"]), socket.MSG_OOB)
         elif "pieces_hex" in action:
             gap = action.get("gap_ms", 50) / 1000.0
             for i, piece in enumerate(action["pieces_hex"]):
