@@ -251,6 +251,31 @@ TEST_F(StartButtonTest, MissingBusyImageKeepsNoneOfTheSeven) {
         EXPECT_NE(look, c);
 }
 
+// The standard button paints itself outside WM_PAINT on some messages (Wine does so on enabling,
+// on a state change such as the space key's, and on a text change): the skin image must come back.
+TEST_F(StartButtonTest, StandardButtonDrawingNeverStays) {
+    CZStartButton button;
+    HWND h = MakeButton(button);
+    std::string errors;
+    ASSERT_TRUE(LoadSeven(button, errors));
+    const std::pair<const char*, void (*)(HWND)> actions[] = {
+        {"disable", [](HWND w) { EnableWindow(w, FALSE); }},
+        {"enable", [](HWND w) { EnableWindow(w, TRUE); }},
+        {"pushed state", [](HWND w) { SendMessageA(w, BM_SETSTATE, TRUE, 0); }},
+        {"released state", [](HWND w) { SendMessageA(w, BM_SETSTATE, FALSE, 0); }},
+        {"text", [](HWND w) { SetWindowTextA(w, "Start"); }},
+        {"space down", [](HWND w) { SendMessageA(w, WM_KEYDOWN, VK_SPACE, 0); }},
+        {"space up", [](HWND w) { SendMessageA(w, WM_KEYUP, VK_SPACE, 0); }},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.first);
+        Repaint(h);
+        ASSERT_EQ(Look(h), kNotReadyNormal);
+        a.second(h);
+        EXPECT_EQ(Look(h), kNotReadyNormal);
+    }
+}
+
 TEST_F(ButtonTest, WebLinkButtonKeepsItsAddress) {
     CZWebLinkButton link;
     HWND h = MakeButton(link);
