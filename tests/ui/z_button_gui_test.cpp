@@ -182,6 +182,25 @@ TEST_F(ButtonTest, ImagesLoadAsASet) {
     EXPECT_EQ(Look(h), kNormal);
 }
 
+// The count of the loaded set, not the images present, decides: with images put in by hand and no
+// whole set, the pressed look is never drawn (the normal and hover looks still are).
+TEST_F(ButtonTest, PressedLookNeedsTheWholeSet) {
+    CZButton button;
+    HWND h = MakeButton(button);
+    button.m_bmpNormal = win::LoadDibSection(m_dir.Path("normal.bmp"));
+    button.m_bmpHover = win::LoadDibSection(m_dir.Path("hover.bmp"));
+    button.m_bmpPressed = win::LoadDibSection(m_dir.Path("pressed.bmp"));
+    ASSERT_TRUE(button.m_bmpPressed);
+    ASSERT_EQ(button.m_nImageCount, 0);
+    Repaint(h);
+    EXPECT_EQ(Look(h), kNormal);
+    OntoButton(button);
+    EXPECT_EQ(Look(h), kHover);
+    Press(button);
+    EXPECT_NE(Look(h), kPressed);
+    Release(button);
+}
+
 class StartButtonTest : public ButtonTest {
 protected:
     bool LoadSeven(CZStartButton& b, std::string& errors, const std::string& busy = "busy.bmp") {
@@ -253,6 +272,29 @@ TEST_F(StartButtonTest, MissingBusyImageKeepsNoneOfTheSeven) {
 
 // The standard button paints itself outside WM_PAINT on some messages (Wine does so on enabling,
 // on a state change such as the space key's, and on a text change): the skin image must come back.
+// Busy and pressed looks need the whole set of seven; the ready flag still picks among the others.
+TEST_F(StartButtonTest, BusyAndPressedLooksNeedTheWholeSet) {
+    CZStartButton button;
+    HWND h = MakeButton(button);
+    button.m_bmpNormal = win::LoadDibSection(m_dir.Path("normal.bmp"));
+    button.m_bmpHover = win::LoadDibSection(m_dir.Path("hover.bmp"));
+    button.m_bmpPressed = win::LoadDibSection(m_dir.Path("pressed.bmp"));
+    button.m_bmpBusy = win::LoadDibSection(m_dir.Path("busy.bmp"));
+    ASSERT_TRUE(button.m_bmpBusy);
+    button.m_nImageCount = 3;
+    button.m_bReady = true;
+    button.m_bBusy = true;
+    Repaint(h);
+    EXPECT_EQ(Look(h), kNormal);
+    OntoButton(button);
+    EXPECT_EQ(Look(h), kHover);
+    Press(button);
+    const COLORREF pressed = Look(h);
+    EXPECT_NE(pressed, kPressed);
+    EXPECT_NE(pressed, kBusy);
+    Release(button);
+}
+
 TEST_F(StartButtonTest, StandardButtonDrawingNeverStays) {
     CZStartButton button;
     HWND h = MakeButton(button);
