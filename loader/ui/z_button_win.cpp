@@ -98,6 +98,15 @@ LRESULT CZButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;  // the paint covers the button
         case WM_SETFOCUS:
             return 0;  // never a focus look
+        case WM_ENABLE:
+        case WM_SETTEXT:
+        case BM_SETSTATE: {
+            // The standard button draws its own face here, outside WM_PAINT (the space key and a
+            // lost capture come through BM_SETSTATE): draw the skin over it again.
+            const LRESULT result = Default(message, wParam, lParam);
+            InvalidateRect(m_hWnd, nullptr, FALSE);
+            return result;
+        }
         default:
             return Default(message, wParam, lParam);
     }

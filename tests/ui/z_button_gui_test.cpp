@@ -182,6 +182,25 @@ TEST_F(ButtonTest, ImagesLoadAsASet) {
     EXPECT_EQ(Look(h), kNormal);
 }
 
+// The count of the loaded set, not the images present, decides: with images put in by hand and no
+// whole set, the pressed look is never drawn (the normal and hover looks still are).
+TEST_F(ButtonTest, PressedLookNeedsTheWholeSet) {
+    CZButton button;
+    HWND h = MakeButton(button);
+    button.m_bmpNormal = win::LoadDibSection(m_dir.Path("normal.bmp"));
+    button.m_bmpHover = win::LoadDibSection(m_dir.Path("hover.bmp"));
+    button.m_bmpPressed = win::LoadDibSection(m_dir.Path("pressed.bmp"));
+    ASSERT_TRUE(button.m_bmpPressed);
+    ASSERT_EQ(button.m_nImageCount, 0);
+    Repaint(h);
+    EXPECT_EQ(Look(h), kNormal);
+    OntoButton(button);
+    EXPECT_EQ(Look(h), kHover);
+    Press(button);
+    EXPECT_NE(Look(h), kPressed);
+    Release(button);
+}
+
 class StartButtonTest : public ButtonTest {
 protected:
     bool LoadSeven(CZStartButton& b, std::string& errors, const std::string& busy = "busy.bmp") {
@@ -249,6 +268,54 @@ TEST_F(StartButtonTest, MissingBusyImageKeepsNoneOfTheSeven) {
     for (COLORREF c : {kNormal, kHover, kPressed, kNotReadyNormal, kNotReadyHover,
                        kNotReadyPressed, kBusy})
         EXPECT_NE(look, c);
+}
+
+// The standard button paints itself outside WM_PAINT on some messages (Wine does so on enabling,
+// on a state change such as the space key's, and on a text change): the skin image must come back.
+// Busy and pressed looks need the whole set of seven; the ready flag still picks among the others.
+TEST_F(StartButtonTest, BusyAndPressedLooksNeedTheWholeSet) {
+    CZStartButton button;
+    HWND h = MakeButton(button);
+    button.m_bmpNormal = win::LoadDibSection(m_dir.Path("normal.bmp"));
+    button.m_bmpHover = win::LoadDibSection(m_dir.Path("hover.bmp"));
+    button.m_bmpPressed = win::LoadDibSection(m_dir.Path("pressed.bmp"));
+    button.m_bmpBusy = win::LoadDibSection(m_dir.Path("busy.bmp"));
+    ASSERT_TRUE(button.m_bmpBusy);
+    button.m_nImageCount = 3;
+    button.m_bReady = true;
+    button.m_bBusy = true;
+    Repaint(h);
+    EXPECT_EQ(Look(h), kNormal);
+    OntoButton(button);
+    EXPECT_EQ(Look(h), kHover);
+    Press(button);
+    const COLORREF pressed = Look(h);
+    EXPECT_NE(pressed, kPressed);
+    EXPECT_NE(pressed, kBusy);
+    Release(button);
+}
+
+TEST_F(StartButtonTest, StandardButtonDrawingNeverStays) {
+    CZStartButton button;
+    HWND h = MakeButton(button);
+    std::string errors;
+    ASSERT_TRUE(LoadSeven(button, errors));
+    const std::pair<const char*, void (*)(HWND)> actions[] = {
+        {"disable", [](HWND w) { EnableWindow(w, FALSE); }},
+        {"enable", [](HWND w) { EnableWindow(w, TRUE); }},
+        {"pushed state", [](HWND w) { SendMessageA(w, BM_SETSTATE, TRUE, 0); }},
+        {"released state", [](HWND w) { SendMessageA(w, BM_SETSTATE, FALSE, 0); }},
+        {"text", [](HWND w) { SetWindowTextA(w, "Start"); }},
+        {"space down", [](HWND w) { SendMessageA(w, WM_KEYDOWN, VK_SPACE, 0); }},
+        {"space up", [](HWND w) { SendMessageA(w, WM_KEYUP, VK_SPACE, 0); }},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.first);
+        Repaint(h);
+        ASSERT_EQ(Look(h), kNotReadyNormal);
+        a.second(h);
+        EXPECT_EQ(Look(h), kNotReadyNormal);
+    }
 }
 
 TEST_F(ButtonTest, WebLinkButtonKeepsItsAddress) {

@@ -182,6 +182,43 @@ TEST_F(ControlTest, LabelWrapsUnlessCentredAsOneLine) {
     EXPECT_TRUE(coloured);
 }
 
+// The columns of the label that hold text.
+struct Columns {
+    int first = -1, last = -1;
+};
+Columns TextColumns(HWND label) {
+    const uitest::Snapshot shot(label);
+    Columns c;
+    for (int x = 0; x < shot.Width(); ++x)
+        for (int y = 0; y < shot.Height(); ++y)
+            if (shot.At(x, y) != kBackground) {
+                if (c.first < 0) c.first = x;
+                c.last = x;
+                break;
+            }
+    return c;
+}
+
+TEST_F(ControlTest, LabelAlignmentFollowsTheStyle) {
+    const int w = 160, h = 24;
+    CZColorStatic left, centre, right;
+    HWND hl = MakeStatic(left, SS_LEFT, 10, 10, w, h, 1017);
+    HWND hc = MakeStatic(centre, SS_CENTER, 10, 40, w, h, 1018);
+    HWND hr = MakeStatic(right, SS_RIGHT, 10, 70, w, h, 1019);
+    for (CZColorStatic* l : {&left, &centre, &right}) {
+        l->m_crText = kText;
+        l->SetText("abc", true);
+    }
+    PaintNow();
+    const Columns l = TextColumns(hl), c = TextColumns(hc), r = TextColumns(hr);
+    ASSERT_GE(l.first, 0);
+    ASSERT_GE(c.first, 0);
+    ASSERT_GE(r.first, 0);
+    EXPECT_LE(l.first, 2);
+    EXPECT_NEAR((c.first + c.last) / 2, w / 2, 3);
+    EXPECT_GE(r.last, w - 3);
+}
+
 TEST_F(ControlTest, EmptyTextLeavesTheBackground) {
     const int w = 120, h = 40;
     CZColorStatic label;
