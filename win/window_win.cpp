@@ -2,7 +2,9 @@
 
 namespace win {
 namespace {
+// One property per kind of object: a lookup of one kind never yields an object of the other.
 const char kObjectProp[] = "win.object";
+const char kDialogProp[] = "win.dialog";
 }
 
 Window::~Window() { Detach(); }
@@ -12,7 +14,8 @@ Window* Window::FromHandle(HWND window) {
 }
 
 bool Window::Subclass(HWND window) {
-    if (!window || m_hWnd) return false;
+    // A second object on one window would find itself again through its original procedure.
+    if (!window || m_hWnd || FromHandle(window)) return false;
     m_hWnd = window;
     SetPropA(window, kObjectProp, this);
     m_prevProc = reinterpret_cast<WNDPROC>(
@@ -110,13 +113,13 @@ LRESULT CALLBACK Window::ClassProc(HWND h, UINT message, WPARAM wParam, LPARAM l
 
 Dialog::~Dialog() {
     if (m_hWnd && IsWindow(m_hWnd)) {
-        RemovePropA(m_hWnd, kObjectProp);
+        RemovePropA(m_hWnd, kDialogProp);
         if (!m_modal) DestroyWindow(m_hWnd);
     }
 }
 
 Dialog* Dialog::FromHandle(HWND window) {
-    return static_cast<Dialog*>(GetPropA(window, kObjectProp));
+    return static_cast<Dialog*>(GetPropA(window, kDialogProp));
 }
 
 INT_PTR Dialog::DoModal(HINSTANCE instance, int templateId, HWND parent) {
@@ -147,7 +150,7 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND h, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_INITDIALOG) {
         self = reinterpret_cast<Dialog*>(lParam);
         self->m_hWnd = h;
-        SetPropA(h, kObjectProp, self);
+        SetPropA(h, kDialogProp, self);
         try {
             return self->OnInitDialog();
         } catch (...) {
@@ -164,7 +167,7 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND h, UINT message, WPARAM wParam, LPARAM 
         handled = false;
     }
     if (message == WM_NCDESTROY) {
-        RemovePropA(h, kObjectProp);
+        RemovePropA(h, kDialogProp);
         self->m_hWnd = nullptr;
     }
     if (!handled) return FALSE;
