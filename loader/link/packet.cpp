@@ -21,6 +21,7 @@ int BuildAndSendPacket(int32_t type, int32_t capacity,
                        const std::function<void(Binary_Stream&)>& writeBody, const SendFn& send,
                        int32_t part) {
     Binary_Stream stream(capacity);
+    if (capacity <= 0 || stream.Capacity() != capacity) return PACKET_NO_BUFFERS;
     BeginPacket(stream, type, part);
     if (writeBody) writeBody(stream);
     FinishPacket(stream, type);

@@ -60,8 +60,12 @@ void FinishPacket(Binary_Stream& stream, int32_t type);
 // Sends the bytes from the read position to the write position with one send.
 int SendPacket(Binary_Stream& stream, const SendFn& send);
 
+// The send's result when a packet's storage could not be had (the value of WSAENOBUFS).
+constexpr int PACKET_NO_BUFFERS = 10055;
+
 // Builds one packet in a stream of the given capacity (header, then what `writeBody` writes),
-// sends it and destroys the stream. Returns the send's result.
+// sends it and destroys the stream. Returns the send's result, or PACKET_NO_BUFFERS without
+// sending when the stream could not get its storage.
 int BuildAndSendPacket(int32_t type, int32_t capacity,
                        const std::function<void(Binary_Stream&)>& writeBody, const SendFn& send,
                        int32_t part = 0);

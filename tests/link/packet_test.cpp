@@ -104,6 +104,16 @@ TEST(PacketBuild, TextThatDoesNotFitIsLeftOutAndTheFrameStaysRight) {
     EXPECT_EQ(sent[0], 96);
 }
 
+TEST(PacketBuild, NoStorageIsAFailedSendNotAnEmptyOne) {
+    bool called = false;
+    const SendFn send = [&](const unsigned char*, int32_t) {
+        called = true;
+        return 0;
+    };
+    EXPECT_EQ(BuildAndSendPacket(PKT_LOGIN, -1, nullptr, send), PACKET_NO_BUFFERS);
+    EXPECT_FALSE(called);
+}
+
 struct FrameCase {
     const char* name;
     Bytes stream;
