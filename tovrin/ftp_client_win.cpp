@@ -96,7 +96,7 @@ public:
     bool Command(const std::string& command) override {
         if (command.compare(0, 5, "REST ") == 0) {
             // Some servers refuse a restart offset in ASCII mode.
-            if (!Send("TYPE I")) return false;
+            if (!EnsureBinary()) return false;
             m_pendingRestart = command;
         }
         return Send(command);
@@ -111,10 +111,13 @@ public:
         if (!m_pendingRestart.empty()) {
             const std::string restart = m_pendingRestart;
             m_pendingRestart.clear();
-            if (!Send("TYPE I") || !Send(restart)) return nullptr;
+            if (!EnsureBinary() || !Send(restart)) return nullptr;
         }
         HINTERNET file = FtpOpenFileA(m_connection, path.c_str(), GENERIC_READ,
                                       FTP_TRANSFER_TYPE_BINARY, kContext);
+        // A binary retrieval leaves the connection in binary mode; after a failed one the mode
+        // is not known.
+        m_binary = file != nullptr;
         if (!file) return nullptr;
         return std::make_unique<WinInetFile>(file, knownSize);
     }
@@ -129,7 +132,7 @@ public:
 private:
     // The server's "213 <size>" reply to SIZE, which it gives only in binary mode.
     bool AskSize(const std::string& path, std::uint64_t& size) {
-        if (!Send("TYPE I") || !Send("SIZE " + path)) return false;
+        if (!EnsureBinary() || !Send("SIZE " + path)) return false;
         char reply[256] = {};
         DWORD length = sizeof(reply) - 1;
         DWORD error = 0;
@@ -148,11 +151,20 @@ private:
     // For servers without SIZE: the listing of the name.
     void ListSize(const std::string& path, std::uint64_t& size) {
         WIN32_FIND_DATAA found = {};
+        // A listing is an ASCII transfer.
+        m_binary = false;
         HINTERNET find = FtpFindFirstFileA(m_connection, path.c_str(), &found,
                                            INTERNET_FLAG_RELOAD, kContext);
         if (!find) return;
         size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
         InternetCloseHandle(find);
+    }
+
+    // Every reply costs a trip through the system per byte here, so "TYPE I" is sent only when
+    // the connection may not be in binary mode already.
+    bool EnsureBinary() {
+        if (!m_binary) m_binary = Send("TYPE I");
+        return m_binary;
     }
 
     bool Send(const std::string& command) {
@@ -165,6 +177,7 @@ private:
 
     HINTERNET m_connection;
     std::string m_pendingRestart;
+    bool m_binary = false;  // a new connection is in ASCII mode
 };
 
 class WinInetSession : public FtpSession {
@@ -252,7 +265,11 @@ public:
     std::unique_ptr<LocalFile> OpenExisting(const std::string& path) override {
         return Open(path, OPEN_EXISTING);
     }
+    // Truncating makes the file system here write the whole new content out when the file is
+    // closed, which costs as long as a large download's writes; a file that does not exist yet is
+    // created as new instead.
     std::unique_ptr<LocalFile> Create(const std::string& path) override {
+        if (auto file = Open(path, CREATE_NEW)) return file;
         return Open(path, CREATE_ALWAYS);
     }
     bool Delete(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
