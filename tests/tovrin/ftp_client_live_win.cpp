@@ -78,6 +78,15 @@ TEST_F(FtpClientLive, WholeFilesWithTheirProgressCalls) {
     }
 }
 
+// Without resume an existing local file is replaced, also when it is longer than the download.
+TEST_F(FtpClientLive, ReplacesAnExistingLocalFile) {
+    ASSERT_EQ(0, Connect(live::Env("TOVRIN_FTP_PASSWORD")));
+    const std::string local = folder + "\\short.bin";
+    ASSERT_TRUE(live::WriteFile(local, std::string(5120 * 4, 'x')));
+    ASSERT_EQ(0, client.Download("short.bin", local, false));
+    EXPECT_TRUE(live::ReadFile(local) == Served("short.bin"));
+}
+
 TEST_F(FtpClientLive, ResumeOntoAPartialFileAndOntoNone) {
     ASSERT_EQ(0, Connect(live::Env("TOVRIN_FTP_PASSWORD")));
     const std::string whole = Served("resume.bin");
