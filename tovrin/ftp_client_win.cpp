@@ -163,8 +163,8 @@ private:
         InternetCloseHandle(find);
     }
 
-    // Every reply costs a trip through the system per byte here, so "TYPE I" is sent only when
-    // the connection may not be in binary mode already.
+    // Wine's WinInet reads each reply byte by byte, a trip through the system each, so "TYPE I"
+    // is sent only when the connection may not be in binary mode already.
     bool EnsureBinary() {
         if (!m_binary) m_binary = Send("TYPE I");
         return m_binary;
@@ -215,8 +215,8 @@ private:
 
 // Blocks are gathered and written in large pieces, since every write is a trip through the
 // system here. Once a file has filled one piece, a writer thread writes each full piece while
-// the next one fills, so that the disk and the network take turns no more. A failed write shows
-// at the next hand-over or at Flush.
+// the next one fills, so that writing overlaps receiving. A failed write shows at the next
+// hand-over or at Flush.
 class Win32LocalFile : public LocalFile {
 public:
     explicit Win32LocalFile(HANDLE file)
