@@ -6,7 +6,10 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Ferrix_FTP_Client {
@@ -96,7 +99,7 @@ public:
     bool Command(const std::string& command) override {
         if (command.compare(0, 5, "REST ") == 0) {
             // Some servers refuse a restart offset in ASCII mode.
-            if (!Send("TYPE I")) return false;
+            if (!EnsureBinary()) return false;
             m_pendingRestart = command;
         }
         return Send(command);
@@ -111,10 +114,13 @@ public:
         if (!m_pendingRestart.empty()) {
             const std::string restart = m_pendingRestart;
             m_pendingRestart.clear();
-            if (!Send("TYPE I") || !Send(restart)) return nullptr;
+            if (!EnsureBinary() || !Send(restart)) return nullptr;
         }
         HINTERNET file = FtpOpenFileA(m_connection, path.c_str(), GENERIC_READ,
                                       FTP_TRANSFER_TYPE_BINARY, kContext);
+        // A binary retrieval leaves the connection in binary mode; after a failed one the mode
+        // is not known.
+        m_binary = file != nullptr;
         if (!file) return nullptr;
         return std::make_unique<WinInetFile>(file, knownSize);
     }
@@ -129,7 +135,7 @@ public:
 private:
     // The server's "213 <size>" reply to SIZE, which it gives only in binary mode.
     bool AskSize(const std::string& path, std::uint64_t& size) {
-        if (!Send("TYPE I") || !Send("SIZE " + path)) return false;
+        if (!EnsureBinary() || !Send("SIZE " + path)) return false;
         char reply[256] = {};
         DWORD length = sizeof(reply) - 1;
         DWORD error = 0;
@@ -148,11 +154,20 @@ private:
     // For servers without SIZE: the listing of the name.
     void ListSize(const std::string& path, std::uint64_t& size) {
         WIN32_FIND_DATAA found = {};
+        // A listing is an ASCII transfer.
+        m_binary = false;
         HINTERNET find = FtpFindFirstFileA(m_connection, path.c_str(), &found,
                                            INTERNET_FLAG_RELOAD, kContext);
         if (!find) return;
         size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
         InternetCloseHandle(find);
+    }
+
+    // Wine's WinInet reads each reply byte by byte, a trip through the system each, so "TYPE I"
+    // is sent only when the connection may not be in binary mode already.
+    bool EnsureBinary() {
+        if (!m_binary) m_binary = Send("TYPE I");
+        return m_binary;
     }
 
     bool Send(const std::string& command) {
@@ -165,6 +180,7 @@ private:
 
     HINTERNET m_connection;
     std::string m_pendingRestart;
+    bool m_binary = false;  // a new connection is in ASCII mode
 };
 
 class WinInetSession : public FtpSession {
@@ -197,12 +213,20 @@ private:
     HINTERNET m_session;
 };
 
+// Blocks are gathered and written in large pieces, since every write is a trip through the
+// system here. Once a file has filled one piece, a writer thread writes each full piece while
+// the next one fills, so that writing overlaps receiving. A failed write shows at the next
+// hand-over or at Flush.
 class Win32LocalFile : public LocalFile {
 public:
-    explicit Win32LocalFile(HANDLE file) : m_file(file) { m_pending.reserve(kWriteBehind); }
+    explicit Win32LocalFile(HANDLE file)
+        : m_file(file),
+          m_filling(std::make_unique<unsigned char[]>(kWriteBehind)),
+          m_writing(std::make_unique<unsigned char[]>(kWriteBehind)) {}
     ~Win32LocalFile() override { Close(); }
 
     std::uint64_t Size() override {
+        Settle();
         DWORD high = 0;
         const DWORD low = GetFileSize(m_file, &high);
         if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return 0;
@@ -210,41 +234,111 @@ public:
     }
 
     bool SeekToEnd() override {
+        Settle();
         LARGE_INTEGER zero = {};
         return SetFilePointerEx(m_file, zero, nullptr, FILE_END) != 0;
     }
 
-    // Blocks are gathered and written in large pieces: every write is a trip through the system.
     bool Write(const void* data, std::uint32_t size, std::uint32_t& written) override {
         written = 0;
-        if (m_pending.size() + size > kWriteBehind && !Flush()) return false;
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        m_pending.insert(m_pending.end(), bytes, bytes + size);
+        if (m_filled > 0 && m_filled + size > kWriteBehind && !HandOver()) return false;
+        if (size > kWriteBehind) {
+            if (!Settle() || !WriteWhole(data, size)) return false;
+        } else {
+            std::memcpy(m_filling.get() + m_filled, data, size);
+            m_filled += size;
+        }
         written = size;
         return true;
     }
 
     bool Flush() override {
-        if (m_pending.empty()) return true;
-        DWORD n = 0;
-        const BOOL ok = WriteFile(m_file, m_pending.data(), static_cast<DWORD>(m_pending.size()),
-                                  &n, nullptr);
-        const bool whole = ok && n == m_pending.size();
-        m_pending.clear();
-        return whole;
+        if (!m_writer.joinable()) {
+            // Nothing went to the writer: a small file is written here.
+            const bool whole = m_filled == 0 || WriteWhole(m_filling.get(), m_filled);
+            m_filled = 0;
+            return whole;
+        }
+        if (m_filled > 0 && !HandOver()) return false;
+        return Settle();
     }
 
     void Close() override {
-        if (m_file != INVALID_HANDLE_VALUE) {
-            Flush();
-            CloseHandle(m_file);
-            m_file = INVALID_HANDLE_VALUE;
+        if (m_file == INVALID_HANDLE_VALUE) return;
+        Flush();
+        if (m_writer.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_stop = true;
+            }
+            m_changed.notify_all();
+            m_writer.join();
         }
+        CloseHandle(m_file);
+        m_file = INVALID_HANDLE_VALUE;
     }
 
 private:
+    bool WriteWhole(const void* data, std::size_t size) {
+        DWORD n = 0;
+        return WriteFile(m_file, data, static_cast<DWORD>(size), &n, nullptr) && n == size;
+    }
+
+    // Gives the filled piece to the writer once it is done with the one before.
+    bool HandOver() {
+        if (!m_writer.joinable()) {
+            try {
+                m_writer = std::thread([this] { WriterLoop(); });
+            } catch (...) {
+                const bool whole = WriteWhole(m_filling.get(), m_filled);
+                m_filled = 0;
+                return whole;
+            }
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_toWrite == 0; });
+        if (m_failed) return false;
+        std::swap(m_filling, m_writing);
+        m_toWrite = m_filled;
+        m_filled = 0;
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
+
+    // Waits until the writer is idle. False: one of its writes failed.
+    bool Settle() {
+        if (!m_writer.joinable()) return true;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_toWrite == 0; });
+        return !m_failed;
+    }
+
+    void WriterLoop() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_toWrite != 0 || m_stop; });
+            if (m_toWrite == 0) return;
+            const std::size_t size = m_toWrite;
+            lock.unlock();
+            const bool whole = WriteWhole(m_writing.get(), size);
+            lock.lock();
+            if (!whole) m_failed = true;
+            m_toWrite = 0;
+            m_changed.notify_all();
+        }
+    }
+
     HANDLE m_file;
-    std::vector<unsigned char> m_pending;
+    std::unique_ptr<unsigned char[]> m_filling;  // owned by the caller's thread
+    std::size_t m_filled = 0;
+    std::unique_ptr<unsigned char[]> m_writing;  // the writer's while m_toWrite is not 0
+    std::thread m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_toWrite = 0;  // guarded by m_mutex, as are the two below
+    bool m_failed = false;
+    bool m_stop = false;
 };
 
 class Win32LocalFiles : public LocalFiles {
@@ -252,7 +346,11 @@ public:
     std::unique_ptr<LocalFile> OpenExisting(const std::string& path) override {
         return Open(path, OPEN_EXISTING);
     }
+    // Truncating makes the file system here write the whole new content out when the file is
+    // closed, which costs as long as a large download's writes; a file that does not exist yet is
+    // created as new instead.
     std::unique_ptr<LocalFile> Create(const std::string& path) override {
+        if (auto file = Open(path, CREATE_NEW)) return file;
         return Open(path, CREATE_ALWAYS);
     }
     bool Delete(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }

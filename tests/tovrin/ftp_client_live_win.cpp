@@ -78,6 +78,37 @@ TEST_F(FtpClientLive, WholeFilesWithTheirProgressCalls) {
     }
 }
 
+// Several of the local file's large pieces: written while the next ones are received.
+TEST_F(FtpClientLive, LargeFile) {
+    ASSERT_EQ(0, Connect(live::Env("TOVRIN_FTP_PASSWORD")));
+    const std::string whole = Served("large.bin");
+    ASSERT_EQ(5120u * 700 + 4321, whole.size());
+    const std::string local = folder + "\\large.bin";
+    ASSERT_EQ(0, client.Download("large.bin", local, false));
+    EXPECT_EQ(whole.size(), recorder.total);
+    ASSERT_EQ(700u, recorder.progress.size());
+    EXPECT_EQ(5120u * 700, recorder.progress.back());
+    EXPECT_EQ(1, recorder.done);
+    EXPECT_TRUE(live::ReadFile(local) == whole);
+
+    // Resumed from the middle of a piece.
+    const std::string partial = folder + "\\partial.bin";
+    ASSERT_TRUE(live::WriteFile(partial, whole.substr(0, 1500000)));
+    recorder = Recorder();
+    ASSERT_EQ(0, client.Download("large.bin", partial, true));
+    EXPECT_EQ(1500000u, recorder.resumed);
+    EXPECT_TRUE(live::ReadFile(partial) == whole);
+}
+
+// Without resume an existing local file is replaced, also when it is longer than the download.
+TEST_F(FtpClientLive, ReplacesAnExistingLocalFile) {
+    ASSERT_EQ(0, Connect(live::Env("TOVRIN_FTP_PASSWORD")));
+    const std::string local = folder + "\\short.bin";
+    ASSERT_TRUE(live::WriteFile(local, std::string(5120 * 4, 'x')));
+    ASSERT_EQ(0, client.Download("short.bin", local, false));
+    EXPECT_TRUE(live::ReadFile(local) == Served("short.bin"));
+}
+
 TEST_F(FtpClientLive, ResumeOntoAPartialFileAndOntoNone) {
     ASSERT_EQ(0, Connect(live::Env("TOVRIN_FTP_PASSWORD")));
     const std::string whole = Served("resume.bin");

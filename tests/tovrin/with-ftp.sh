@@ -20,6 +20,7 @@ head -c $((5120 * 3)) /dev/urandom >"$ftp/exact.bin"
 head -c 5119 /dev/urandom >"$ftp/short.bin"
 : >"$ftp/empty.bin"
 head -c $((5120 * 40 + 333)) /dev/urandom >"$ftp/resume.bin"
+head -c $((5120 * 700 + 4321)) /dev/urandom >"$ftp/large.bin"
 
 # Archives for the program: a new launcher (the peer), a data file and enough random bytes for
 # several progress steps.
