@@ -73,6 +73,23 @@ void ClampColour(Info& info) {
     info.m_nBlue = ClampColourPart(info.m_nBlue);
 }
 
+// The style fields, with the colour clamped once they are all read.
+template <class Info>
+bool ReadClampedStyle(Attributes& a, Info& info) {
+    if (!ReadStyle(a, info)) return false;
+    ClampColour(info);
+    return true;
+}
+
+// Reads the element after the common one with `read`; false when there is none.
+template <class ReadFn>
+bool ReadKind(const TiXmlElement* common, ReadFn read) {
+    const TiXmlElement* kind = KindElement(common);
+    if (!kind) return false;
+    Attributes a(kind);
+    return read(a);
+}
+
 }  // namespace
 
 bool CCtrlBaseInfo::ReadCommon(const TiXmlElement* element) {
@@ -85,69 +102,49 @@ bool CCtrlBaseInfo::ReadCommon(const TiXmlElement* element) {
 bool CCtrlBaseInfo::Read(const TiXmlElement* element) { return ReadCommon(element); }
 
 bool CZColorStaticInfo::Read(const TiXmlElement* element) {
-    if (!ReadCommon(element)) return false;
-    const TiXmlElement* kind = KindElement(element);
-    if (!kind) return false;
-    Attributes a(kind);
-    if (!ReadStyle(a, *this)) return false;
-    ClampColour(*this);
-    return true;
+    return ReadCommon(element) && ReadKind(element, [this](Attributes& a) {
+        return ReadClampedStyle(a, *this);
+    });
 }
 
 bool CZListBoxInfo::Read(const TiXmlElement* element) {
-    if (!ReadCommon(element)) return false;
-    const TiXmlElement* kind = KindElement(element);
-    if (!kind) return false;
-    Attributes a(kind);
-    if (!ReadStyle(a, *this)) return false;
-    ClampColour(*this);
-    return true;
+    return ReadCommon(element) && ReadKind(element, [this](Attributes& a) {
+        return ReadClampedStyle(a, *this);
+    });
 }
 
 bool CZProgressInfo::Read(const TiXmlElement* element) {
-    if (!ReadCommon(element)) return false;
-    const TiXmlElement* kind = KindElement(element);
-    if (!kind) return false;
-    Attributes a(kind);
-    if (!a.Text(m_strBarImage) || !a.Bool(m_bDefaultStyle) || !ReadStyle(a, *this)) return false;
-    ClampColour(*this);
-    return true;
+    return ReadCommon(element) && ReadKind(element, [this](Attributes& a) {
+        return a.Text(m_strBarImage) && a.Bool(m_bDefaultStyle) && ReadClampedStyle(a, *this);
+    });
 }
 
 bool CZButtonInfo::Read(const TiXmlElement* element) {
-    if (!ReadCommon(element)) return false;
-    const TiXmlElement* kind = KindElement(element);
-    if (!kind) return false;
-    Attributes a(kind);
-    return a.Text(m_strNormalImage) && a.Text(m_strHoverImage) && a.Text(m_strPressedImage);
+    return ReadCommon(element) && ReadKind(element, [this](Attributes& a) {
+        return a.Text(m_strNormalImage) && a.Text(m_strHoverImage) && a.Text(m_strPressedImage);
+    });
 }
 
 bool CZWebLinkButtonInfo::Read(const TiXmlElement* element) {
-    if (!ReadCommon(element)) return false;
-    const TiXmlElement* kind = KindElement(element);
-    if (!kind) return false;
-    Attributes a(kind);
-    return a.Text(m_strNormalImage) && a.Text(m_strHoverImage) && a.Text(m_strPressedImage) &&
-           a.Text(m_strURL);
+    return ReadCommon(element) && ReadKind(element, [this](Attributes& a) {
+        return a.Text(m_strNormalImage) && a.Text(m_strHoverImage) && a.Text(m_strPressedImage) &&
+               a.Text(m_strURL);
+    });
 }
 
 bool CZStartButtonInfo::Read(const TiXmlElement* element) {
-    if (!ReadCommon(element)) return false;
-    const TiXmlElement* kind = KindElement(element);
-    if (!kind) return false;
-    Attributes a(kind);
-    return a.Text(m_strReadyNormalImage) && a.Text(m_strReadyHoverImage) &&
-           a.Text(m_strReadyPressedImage) && a.Text(m_strNotReadyNormalImage) &&
-           a.Text(m_strNotReadyHoverImage) && a.Text(m_strNotReadyPressedImage) &&
-           a.Text(m_strBusyImage);
+    return ReadCommon(element) && ReadKind(element, [this](Attributes& a) {
+        return a.Text(m_strReadyNormalImage) && a.Text(m_strReadyHoverImage) &&
+               a.Text(m_strReadyPressedImage) && a.Text(m_strNotReadyNormalImage) &&
+               a.Text(m_strNotReadyHoverImage) && a.Text(m_strNotReadyPressedImage) &&
+               a.Text(m_strBusyImage);
+    });
 }
 
 bool CExplorerInfo::Read(const TiXmlElement* element) {
-    if (!ReadCommon(element)) return false;
-    const TiXmlElement* kind = KindElement(element);
-    if (!kind) return false;
-    Attributes a(kind);
-    return a.Text(m_strURL);
+    return ReadCommon(element) && ReadKind(element, [this](Attributes& a) {
+        return a.Text(m_strURL);
+    });
 }
 
 bool ReadInterfaceDocument(CInterfaceConfig& c, const TiXmlDocument& doc) {
