@@ -2,6 +2,7 @@
 
 const char* const kDefaultLoginUser = "ozavbl";
 const char* const kDefaultLoginPassword = "730918";
+const char* const kDefaultPortalUrl = "http://www.example.com/";
 
 CLoaderSettings* CLoaderSettings::s_instance = nullptr;
 

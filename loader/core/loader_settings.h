@@ -15,6 +15,9 @@ using Md5Digest = std::array<unsigned char, 16>;
 // Defaults of the login that the link sends when UpdateConfig.ini names none.
 extern const char* const kDefaultLoginUser;
 extern const char* const kDefaultLoginPassword;
+// The portal's web site that the refusal messages send the player to, when UpdateConfig.ini
+// names none (key PortalUrl).
+extern const char* const kDefaultPortalUrl;
 
 class CLoaderSettings {
 public:
@@ -100,6 +103,10 @@ public:
     std::string m_strConnectServerFail;
     std::string m_strReconnectAfterSecond;
     std::string m_strConnectServerSucess;
+
+    // UpdateConfig.ini, BasicConfig: PortalUrl, at most 259 characters; kDefaultPortalUrl when
+    // missing. Named by the too-old and missing-updater messages.
+    std::string m_strPortalUrl;
 
 private:
     static CLoaderSettings* s_instance;

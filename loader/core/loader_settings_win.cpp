@@ -15,6 +15,7 @@ constexpr DWORD kVersionBuffer = 10;  // FileVersion, UpdateExeVersion, Run: 9 c
 constexpr DWORD kNameBuffer = 20;     // PacketServerIp, GameProcessName: 19 characters
 // Login texts: 39 characters each, so that both always fit the 80 bytes a login packet leaves.
 constexpr DWORD kLoginBuffer = 40;
+constexpr DWORD kUrlBuffer = 260;
 constexpr DWORD kFontTextBuffer = 100;  // 99 UTF-16 units
 constexpr int kAnsiTextBuffer = 256;    // 255 bytes
 constexpr int kWideMax = 2047;
@@ -123,6 +124,7 @@ bool CLoaderSettings::LoadFromFolder(const std::string& exeDir) {
         GetPrivateProfileIntA(kBasic, "ServerPort", 0, updatePath.c_str()));
     m_strLoginUser = ReadAnsi("LoginUser", kDefaultLoginUser, kLoginBuffer, updatePath);
     m_strLoginPassword = ReadAnsi("LoginPassword", kDefaultLoginPassword, kLoginBuffer, updatePath);
+    m_strPortalUrl = ReadAnsi("PortalUrl", kDefaultPortalUrl, kUrlBuffer, updatePath);
 
     const int wideLen = MultiByteToWideChar(CP_ACP, 0, fontPath.c_str(), -1, nullptr, 0);
     std::wstring wideFontPath(wideLen > 0 ? wideLen : 1, L'\0');

@@ -56,7 +56,8 @@ TEST_F(SettingsFolder, ValuesAreCutToTheirBuffers) {
     WriteUpdate(
         "FileVersion=1.0.10.123\r\nUpdateExeVersion=1.0.0.123\r\n"
         "PacketServerIp=abcdefghij.klmnopqrstuvwxyz\r\nGameProcessName=0123456789abcdefghijkl.exe\r\n"
-        "ServerPort=8001\r\nLoginUser=" + std::string(60, 'u') + "\r\nLoginPassword=pw\r\n");
+        "ServerPort=8001\r\nLoginUser=" + std::string(60, 'u') + "\r\nLoginPassword=pw\r\n"
+        "PortalUrl=https://portal.test/" + std::string(300, 'p') + "\r\n");
     ASSERT_TRUE(Load());
     EXPECT_EQ(settings_.m_strFileVersion, "1.0.10.12");
     EXPECT_EQ(settings_.m_strUpdateExeVersion, "1.0.0.123");
@@ -65,6 +66,7 @@ TEST_F(SettingsFolder, ValuesAreCutToTheirBuffers) {
     EXPECT_EQ(settings_.m_nServerPort, 8001);
     EXPECT_EQ(settings_.m_strLoginUser, std::string(39, 'u'));
     EXPECT_EQ(settings_.m_strLoginPassword, "pw");
+    EXPECT_EQ(settings_.m_strPortalUrl, "https://portal.test/" + std::string(259 - 20, 'p'));
     EXPECT_EQ(settings_.m_strExeDir, dir_);
 }
 
@@ -94,6 +96,7 @@ TEST_F(SettingsFolder, MissingKeysGiveDefaultsAndMissingFontFileIsNoFailure) {
     EXPECT_FALSE(settings_.m_bFirstRun);
     EXPECT_EQ(settings_.m_strLoginUser, kDefaultLoginUser);
     EXPECT_EQ(settings_.m_strLoginPassword, kDefaultLoginPassword);
+    EXPECT_EQ(settings_.m_strPortalUrl, kDefaultPortalUrl);
     EXPECT_EQ(settings_.m_strClickToEnterGame, "");
     EXPECT_EQ(settings_.m_strSureQuit, L"");
     EXPECT_EQ(settings_.m_strTovrinInfo, "");
