@@ -15,6 +15,7 @@ Header: length (whole packet), type, result. Upload packets (type 4) have a four
 Usage:
   packet_server.py [--port N] [--port-file F] [--record F] [--script F]
                    [--login-result N] [--version-subtype N] [--version-body-hex HEX]
+                   [--scenario NAME]
 
   --port 0 (the default) picks a free port; it is printed on stdout ("PORT <n>") and written to
   --port-file when given. The script file (JSON) is read again whenever it changes, at each new
@@ -43,6 +44,18 @@ Usage:
     {"close": true}                             close the connection (FIN)
     {"reset": true}                             drop the connection (RST)
 
+  Instead of "body_hex", a version reply may give its fields (they win over "body_hex"), which the peer encodes itself
+  (texts as UTF-8; an MD5 as 32 hex digits or {"md5_of": "text"}, the digest of that text):
+    subtype 0: {"servers": [[name, address, extra], ...]}
+    subtype 1: {"version", "archive", "ftp_port", "ftp_server", "user", "password"}
+    subtype 2: {"latest", "minimum", "port", "server", "user", "password", "extra",
+                "direct": [[version, mode], ...], "chain": [[version, mode], ...],
+                "servers": [...], "digests": [[file name, md5], ...]}
+
+  --scenario NAME (or "scenario": NAME in the script) starts from one of the named scripts in
+  SCENARIOS below; the script's own members replace the scenario's ("version_reply" is merged
+  field by field).
+
 Records (flat objects): {"seq", "conn", "tag", "event": "connect" | "closed" | "packet" |
 "file" | "error", ...}. A packet record has "length", "type", "result", the decoded fields
 ("user", "password", "text", "part", "adapters", "name", "size", "file_version",
@@ -54,6 +67,7 @@ parse, bytes after the body, or a result word other than 0.
 """
 
 import argparse
+import hashlib
 import json
 import os
 import socket
@@ -66,6 +80,98 @@ import zlib
 MAX_LENGTH = 64 * 1024 * 1024
 HEX_LIMIT = 2048
 EVENT_OF_PART = {1: "upload_begin", 2: "upload_data", 3: "upload_end"}
+
+
+# Named scripts for the launcher's scenarios (a client at 1.0.0.3 unless the script says more).
+# Servers A, B and A again: two entries with one name and one address, told apart by the third text.
+SERVERS_ABA = [["\u670d\u52a1\u5668A", "10.1.0.1:7000", "first"],
+               ["\u670d\u52a1\u5668B", "10.2.0.2:7000", "second"],
+               ["\u670d\u52a1\u5668A", "10.1.0.1:7000", "third"]]
+PATCH_REPLY = {
+    "subtype": 2, "latest": "1.0.0.6", "minimum": "1.0.0.1", "port": 2121,
+    "server": "patch.example", "user": "patcher", "password": "pw", "extra": "x",
+    "direct": [], "chain": [["1.0.0.3", "Ftp"], ["1.0.0.5", "Http"]],
+    "servers": SERVERS_ABA,
+    "digests": [["1.0.0.3TO1.0.0.5.zip", {"md5_of": "first patch"}],
+                ["1.0.0.5TO1.0.0.6.zip", {"md5_of": "second patch"}]],
+}
+SCENARIOS = {
+    "up_to_date": {"version_reply": {"subtype": 0, "servers": SERVERS_ABA}},
+    "patch": {"version_reply": PATCH_REPLY},
+    "self_update": {"version_reply": {
+        "subtype": 1, "version": "2.0.0.0", "archive": "loader-2.0.0.0.7z", "ftp_port": 21,
+        "ftp_server": "127.0.0.1", "user": "tovrin", "password": "secret"}},
+    "too_old": {"version_reply": dict(PATCH_REPLY, minimum="1.0.0.4")},
+    "too_new": {"version_reply": dict(PATCH_REPLY, latest="1.0.0.2")},
+    "login_refused": {"login_result": 1},
+    # The connection ends right after the login reply: the launcher's receive fails.
+    "receive_failure": {"rules": [{"on": "login", "do": [{"default": True}, {"close": True}]}]},
+    # The connection is dropped right after the first login reply, before the machine report can
+    # go out; later connections are served.
+    "machine_report_failure": {"rules": [
+        {"conn": 1, "on": "login", "do": [{"default": True}, {"reset": True}]}]},
+}
+
+
+def scenario_script(name, own):
+    """The named scenario with the script's own members over it."""
+    base = json.loads(json.dumps(SCENARIOS[name]))
+    for key, value in own.items():
+        if key == "version_reply" and isinstance(value, dict):
+            base.setdefault("version_reply", {}).update(value)
+        else:
+            base[key] = value
+    return base
+
+
+FIELDS = {"servers", "version", "archive", "ftp_port", "ftp_server", "user", "password", "latest",
+          "minimum", "port", "server", "extra", "direct", "chain", "digests"}
+
+
+def wire_int(n):
+    return struct.pack("<i", int(n))
+
+
+def wire_text(t):
+    raw = t.encode("utf-8") if isinstance(t, str) else bytes(t)
+    return wire_int(len(raw)) + raw
+
+
+def wire_md5(value):
+    if isinstance(value, dict):
+        return hashlib.md5(value["md5_of"].encode("utf-8")).digest()
+    raw = bytes.fromhex(value)
+    if len(raw) != 16:
+        raise ValueError("an MD5 is 16 bytes")
+    return raw
+
+
+def wire_list(items, encode):
+    return wire_int(len(items)) + b"".join(encode(i) for i in items)
+
+
+def version_body(reply):
+    """The body of a version reply: from its fields when it gives any, else from body_hex."""
+    if not FIELDS & set(reply):
+        return bytes.fromhex(reply.get("body_hex", ""))
+    subtype = int(reply.get("subtype", 0))
+    servers = lambda: wire_list(reply.get("servers", []),
+                                lambda e: wire_text(e[0]) + wire_text(e[1]) + wire_text(e[2]))
+    pairs = lambda key: wire_list(reply.get(key, []), lambda p: wire_text(p[0]) + wire_text(p[1]))
+    if subtype == 0:
+        return servers()
+    if subtype == 1:
+        return (wire_text(reply.get("version", "")) + wire_text(reply.get("archive", "")) +
+                wire_int(reply.get("ftp_port", 0)) + wire_text(reply.get("ftp_server", "")) +
+                wire_text(reply.get("user", "")) + wire_text(reply.get("password", "")))
+    if subtype == 2:
+        return (wire_text(reply.get("latest", "")) + wire_text(reply.get("minimum", "")) +
+                wire_int(reply.get("port", 0)) + wire_text(reply.get("server", "")) +
+                wire_text(reply.get("user", "")) + wire_text(reply.get("password", "")) +
+                wire_text(reply.get("extra", "")) + pairs("direct") + pairs("chain") + servers() +
+                wire_list(reply.get("digests", []),
+                          lambda d: wire_text(d[0]) + wire_md5(d[1])))
+    return b""
 
 
 class Recorder:
@@ -86,13 +192,25 @@ class Recorder:
 class Script:
     """The script file, read again when it changes; connections are counted per script."""
 
-    def __init__(self, path, defaults):
+    def __init__(self, path, defaults, scenario=None):
         self.path = path
         self.defaults = defaults
+        self.scenario = scenario
         self.lock = threading.Lock()
         self.stamp = None
-        self.data = dict(defaults)
+        self.data = self.compose({})
         self.count = 0
+
+    def compose(self, own):
+        data = dict(self.defaults)
+        name = own.get("scenario", self.scenario)
+        if name:
+            try:
+                own = scenario_script(name, own)
+            except KeyError:
+                print("no scenario %r" % name, file=sys.stderr)
+        data.update(own)
+        return data
 
     def next_connection(self):
         with self.lock:
@@ -104,14 +222,14 @@ class Script:
                     stamp = None
                 if stamp != self.stamp:
                     self.stamp = stamp
-                    data = dict(self.defaults)
+                    own = {}
                     if stamp is not None:
                         try:
                             with open(self.path, encoding="utf-8") as f:
-                                data.update(json.load(f))
+                                own = json.load(f)
                         except (OSError, ValueError) as e:
                             print("script unreadable: %s" % e, file=sys.stderr)
-                    self.data = data
+                    self.data = self.compose(own)
                     self.count = 0
             self.count += 1
             return self.data, self.count
@@ -285,7 +403,11 @@ class Connection(threading.Thread):
             self.sock.sendall(packet(10, int(self.script.get("login_result", 0))))
         elif event == "version":
             reply = self.script.get("version_reply", {})
-            body = bytes.fromhex(reply.get("body_hex", ""))
+            try:
+                body = version_body(reply)
+            except (KeyError, IndexError, TypeError, ValueError) as e:
+                self.record(event="error", error="version reply of the script: %s" % e)
+                return
             self.sock.sendall(packet(1, int(reply.get("subtype", 0)), body))
 
     def act(self, action, event, rec):
@@ -325,7 +447,7 @@ class Server:
             "version_reply": {"subtype": args.version_subtype, "body_hex": args.version_body_hex},
             "rules": [],
         }
-        self.script = Script(args.script, defaults)
+        self.script = Script(args.script, defaults, args.scenario)
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.listener.bind(("127.0.0.1", args.port))
@@ -349,6 +471,7 @@ def main():
     p.add_argument("--login-result", type=int, default=0, help="default login reply result")
     p.add_argument("--version-subtype", type=int, default=0, help="default version reply subtype")
     p.add_argument("--version-body-hex", default="", help="default version reply body (hex)")
+    p.add_argument("--scenario", choices=sorted(SCENARIOS), help="start from a named script")
     args = p.parse_args()
     server = Server(args)
     print("PORT %d" % server.port, flush=True)
