@@ -84,6 +84,8 @@ private:
     // The framework's message box of the main window: the application's name, OK.
     void ShowOwnedMessage(const std::string& ansiText) const;
     void SetStatus(const std::string& utf8);
+    // The four status bodies alike: label and state, for the codes their message knows.
+    LRESULT HandleStatusMessage(UINT message, WPARAM wParam);
     void ApplyView(const NotifyView& view);
     void RepaintStartButton();
     // Writes FileVersion into BasicConfig of UpdateConfig.ini in the executable's folder.
