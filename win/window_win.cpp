@@ -1,5 +1,10 @@
 #include "win/window_win.h"
 
+#include <objbase.h>
+
+#include "win/dialog_template_win.h"
+#include "win/ole_control_win.h"
+
 namespace win {
 namespace {
 // One property per kind of object: a lookup of one kind never yields an object of the other.
@@ -122,16 +127,69 @@ Dialog* Dialog::FromHandle(HWND window) {
     return static_cast<Dialog*>(GetPropA(window, kDialogProp));
 }
 
+struct Dialog::OleItem {
+    DialogItemTemplate item;
+    CLSID clsid;
+    DWORD previousId;  // the item before it in the template, 0 for the first
+};
+
 INT_PTR Dialog::DoModal(HINSTANCE instance, int templateId, HWND parent) {
     m_modal = true;
+    if (const DLGTEMPLATE* t = PrepareTemplate(instance, templateId))
+        return DialogBoxIndirectParamA(instance, t, parent, &DialogProc,
+                                       reinterpret_cast<LPARAM>(this));
     return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), parent, &DialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
 
 bool Dialog::CreateModeless(HINSTANCE instance, int templateId, HWND parent) {
     m_modal = false;
+    if (const DLGTEMPLATE* t = PrepareTemplate(instance, templateId))
+        return CreateDialogIndirectParamA(instance, t, parent, &DialogProc,
+                                          reinterpret_cast<LPARAM>(this)) != nullptr;
     return CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), parent, &DialogProc,
                               reinterpret_cast<LPARAM>(this)) != nullptr;
+}
+
+const DLGTEMPLATE* Dialog::PrepareTemplate(HINSTANCE instance, int templateId) {
+    m_oleItems.clear();
+    DialogTemplate t;
+    if (!LoadDialogTemplate(instance, templateId, t)) return nullptr;
+    std::vector<DialogItemTemplate> kept;
+    DWORD previous = 0;
+    for (DialogItemTemplate& item : t.items) {
+        CLSID clsid;
+        if (item.IsOleControl() &&
+            SUCCEEDED(CLSIDFromString(const_cast<LPOLESTR>(item.windowClass.text.c_str()), &clsid))) {
+            m_oleItems.push_back(std::make_unique<OleItem>(OleItem{item, clsid, previous}));
+        } else {
+            kept.push_back(item);
+        }
+        previous = item.id;
+    }
+    if (m_oleItems.empty()) return nullptr;
+    t.items = std::move(kept);
+    m_template = BuildDialogTemplate(t);
+    return reinterpret_cast<const DLGTEMPLATE*>(m_template.data());
+}
+
+void Dialog::CreateOleControls() {
+    for (const auto& ole : m_oleItems) {
+        const DialogItemTemplate& item = ole->item;
+        RECT rect = {item.x, item.y, item.x + item.cx, item.y + item.cy};
+        MapDialogRect(m_hWnd, &rect);
+        auto host = std::make_unique<OleControlHost>();
+        host->Create(ole->clsid, m_hWnd, static_cast<int>(item.id), item.style, rect);
+        // Keep the template's order among the siblings.
+        if (host->Handle()) {
+            HWND after = ole->previousId ? GetDlgItem(m_hWnd, static_cast<int>(ole->previousId))
+                                         : HWND_TOP;
+            if (after)
+                SetWindowPos(host->Handle(), after, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        m_oleControls.push_back(std::move(host));
+    }
 }
 
 void Dialog::End(INT_PTR result) {
@@ -145,6 +203,23 @@ void Dialog::End(INT_PTR result) {
 
 bool Dialog::OnMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
+bool Dialog::OnCommand(int id, int code, HWND control) {
+    if (code == BN_CLICKED) return OnButtonClicked(id, control);
+    return false;
+}
+
+bool Dialog::OnButtonClicked(int id, HWND) {
+    if (id == IDOK) {
+        OnOK();
+        return true;
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return true;
+    }
+    return false;
+}
+
 INT_PTR CALLBACK Dialog::DialogProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     Dialog* self = nullptr;
     if (message == WM_INITDIALOG) {
@@ -152,6 +227,7 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND h, UINT message, WPARAM wParam, LPARAM 
         self->m_hWnd = h;
         SetPropA(h, kDialogProp, self);
         try {
+            self->CreateOleControls();
             return self->OnInitDialog();
         } catch (...) {
             return TRUE;
@@ -163,12 +239,15 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND h, UINT message, WPARAM wParam, LPARAM 
     bool handled = false;
     try {
         handled = self->OnMessage(message, wParam, lParam, result);
+        if (!handled && message == WM_COMMAND)
+            handled = self->OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
     } catch (...) {
         handled = false;
     }
     if (message == WM_NCDESTROY) {
         RemovePropA(h, kDialogProp);
         self->m_hWnd = nullptr;
+        self->m_oleControls.clear();
     }
     if (!handled) return FALSE;
     // These messages return their result directly instead of through DWLP_MSGRESULT.

@@ -4,7 +4,12 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <vector>
+
 namespace win {
+
+class OleControlHost;
 
 // A window we create from a registered class, or a control we subclass.
 class Window {
@@ -67,11 +72,29 @@ protected:
     // Return true when handled; `result` is the message's result (SetWindowLongPtr DWLP_MSGRESULT).
     virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+    // Named handlers for what OnMessage leaves: WM_COMMAND goes to OnCommand, which hands
+    // BN_CLICKED to OnButtonClicked, which hands IDOK and IDCANCEL to OnOK and OnCancel.
+    // Each returns true when it handled the command.
+    virtual bool OnCommand(int id, int code, HWND control);
+    virtual bool OnButtonClicked(int id, HWND control);
+    // End the dialog with IDOK / IDCANCEL.
+    virtual void OnOK() { End(IDOK); }
+    virtual void OnCancel() { End(IDCANCEL); }
+
     HWND m_hWnd = nullptr;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM);
+    // A template whose items name OLE controls by class id is created without them; the controls
+    // are created in their place before OnInitDialog. Null when the template is used as it is.
+    const DLGTEMPLATE* PrepareTemplate(HINSTANCE instance, int templateId);
+    void CreateOleControls();
+
     bool m_modal = false;
+    std::vector<DWORD> m_template;
+    struct OleItem;
+    std::vector<std::unique_ptr<OleItem>> m_oleItems;
+    std::vector<std::unique_ptr<OleControlHost>> m_oleControls;
 };
 
 }  // namespace win
