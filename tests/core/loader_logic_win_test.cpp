@@ -1,0 +1,500 @@
+// The controller's Windows side, on a main window that is constructed but not created: its
+// controls keep what the controller gives them, the records it posts reach a window of the test,
+// its message boxes are read and answered from a second thread, and the update component is a
+// small probe built as Pellmark.dll beside this program.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "loader/core/loader_logic_win.h"
+#include "loader/core/loader_notify_win.h"
+#include "loader/core/patch_plan_win.h"
+#include "loader/ui/z_window_dlg_win.h"
+#include "tests/core/core_test_files.h"
+
+namespace {
+
+struct SeenBox {
+    std::wstring caption;
+    std::wstring text;
+};
+
+// Answers the next message boxes of this process, in order, with the given buttons, and keeps
+// what each one said.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(std::vector<int> answers) : m_answers(std::move(answers)) {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~BoxAnswerer() { Join(); }
+    void Join() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    std::vector<SeenBox> seen;
+
+private:
+    static BOOL CALLBACK Find(HWND window, LPARAM param) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        char cls[16] = {};
+        GetClassNameA(window, cls, sizeof(cls));
+        if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" &&
+            IsWindowVisible(window) && GetDlgItem(window, 0xFFFF)) {
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static std::wstring Text(HWND window) {
+        wchar_t text[1024] = {};
+        GetWindowTextW(window, text, 1024);
+        return text;
+    }
+    void Run() {
+        for (int answer : m_answers) {
+            HWND box = nullptr;
+            for (DWORD start = GetTickCount(); !box && GetTickCount() - start < 15000; Sleep(20))
+                EnumWindows(Find, reinterpret_cast<LPARAM>(&box));
+            if (!box) return;
+            seen.push_back({Text(box), Text(GetDlgItem(box, 0xFFFF))});
+            SendMessageA(GetDlgItem(box, answer), BM_CLICK, 0, 0);
+            for (DWORD start = GetTickCount(); IsWindow(box) && GetTickCount() - start < 5000;)
+                Sleep(10);
+        }
+    }
+    std::vector<int> m_answers;
+    std::thread m_thread;
+};
+
+struct Posted {
+    UINT message;
+    int32_t code;
+    int32_t value;
+    std::string text;
+};
+
+// The framework's caption: the program's name without its folder and extension.
+std::string AppNameForTest() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string name = path;
+    name.erase(0, name.rfind('\\') + 1);
+    return name.substr(0, name.rfind('.'));
+}
+
+DWORD WINAPI EndAtOnce(LPVOID) { return 0; }
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string IniValue(const std::string& path, const char* key) {
+    char buf[64] = {};
+    GetPrivateProfileStringA("BasicConfig", key, "<none>", buf, sizeof(buf), path.c_str());
+    return buf;
+}
+
+class LogicWin : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.Ok());
+        CLoaderSettings::Destroy();
+        s_ = CLoaderSettings::Instance();
+        s_->m_strExeDir = dir_.Path();
+        s_->m_strGameProcessName = "game.exe";
+        s_->m_strNowVersion = "Now";
+        s_->m_strLastVersion = "Last";
+        s_->m_strInstallPhysXLib = "checking";
+        s_->m_strClickToEnterGame = "click";
+        s_->m_strPortalUrl = "https://portal.test/get";
+        owner_ = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+        ASSERT_NE(owner_, nullptr);
+        dlg_ = std::make_unique<CZWindowDlg>(owner_);
+        exeDir_ = GetExeDir();
+    }
+    void TearDown() override {
+        TakePosted();
+        TookQuit();
+        dlg_.reset();
+        DestroyWindow(owner_);
+        CLoaderSettings::Destroy();
+    }
+    CLoaderLogic& Logic() { return dlg_->m_Logic; }
+
+    LRESULT Send(UINT message, LoaderNotify* record) {
+        bool handled = false;
+        const LRESULT r =
+            ForwardLoaderMessage(Logic(), message, reinterpret_cast<WPARAM>(record), handled);
+        EXPECT_TRUE(handled);
+        return r;
+    }
+    LRESULT Send(UINT message, int32_t code, int32_t file, int32_t total, const char* text) {
+        LoaderNotify* record = AllocLoaderNotify(code, 0, text);
+        record->fileProgress = file;
+        record->totalProgress = total;
+        return Send(message, record);
+    }
+    // The records posted to the application's main window so far, released.
+    std::vector<Posted> TakePosted() {
+        std::vector<Posted> out;
+        MSG msg;
+        while (PeekMessageA(&msg, owner_, WM_LOADER_NOTIFY, WM_LOADER_STATUS, PM_REMOVE)) {
+            auto* r = reinterpret_cast<LoaderNotify*>(msg.wParam);
+            out.push_back({msg.message, r->code, r->value, r->text});
+            FreeLoaderNotify(r);
+        }
+        return out;
+    }
+    bool TookQuit() {
+        MSG msg;
+        return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && msg.wParam == 0;
+    }
+    std::wstring Status() const { return dlg_->m_ProgressInfo.m_strText; }
+
+    coretest::TempDir dir_;
+    CLoaderSettings* s_ = nullptr;
+    HWND owner_ = nullptr;
+    std::unique_ptr<CZWindowDlg> dlg_;
+    std::string exeDir_;
+};
+
+TEST_F(LogicWin, ProgressRecordsMoveTheLabelAndBothBars) {
+    s_->m_strDownLoadBegin = "Begin";
+    s_->m_strDownLoadFile = "File";
+    s_->m_strDownLoadProgress = "Prog";
+    s_->m_strDownLoadAllProgress = "All";
+    s_->m_strDownLoadAllFinnish = "AllDone";
+    dlg_->m_NowProgress.m_nPos = 55;
+    Send(WM_LOADER_NOTIFY, 2, 0, 0, "a.zip");
+    EXPECT_EQ(Status(), L"Begin:a.zip");
+    EXPECT_EQ(dlg_->m_NowProgress.m_nPos, 0);
+
+    Send(WM_LOADER_NOTIFY, 3, 40, 75, "a.zip");
+    EXPECT_EQ(Status(), L"File:a.zip,Prog:40");
+    EXPECT_EQ(dlg_->m_NowProgress.m_nPos, 40);
+    EXPECT_EQ(dlg_->m_TotalProgress.m_nPos, 75);
+    EXPECT_EQ(dlg_->m_TotalProgress.m_strText, L"");  // no text unless the bar shows one
+
+    dlg_->m_TotalProgress.m_bShowText = true;
+    Send(WM_LOADER_NOTIFY, 6, 100, 100, "");
+    EXPECT_EQ(Status(), L"AllDone!");
+    EXPECT_EQ(dlg_->m_TotalProgress.m_nPos, 100);
+    EXPECT_EQ(dlg_->m_TotalProgress.m_strText, L"All:100");
+
+    // Unknown codes change nothing; both messages take them.
+    Send(WM_LOADER_NOTIFY, 5, 1, 1, "x");
+    Send(WM_LOADER_VERSION, 7, 1, 1, "x");
+    EXPECT_EQ(Status(), L"AllDone!");
+    EXPECT_EQ(dlg_->m_NowProgress.m_nPos, 100);
+    EXPECT_FALSE(TookQuit());
+
+    Send(WM_LOADER_NOTIFY, 100, 0, 0, "");
+    EXPECT_TRUE(TookQuit());
+
+    bool handled = true;
+    ForwardLoaderMessage(Logic(), WM_USER + 9, 0, handled);
+    EXPECT_FALSE(handled);
+}
+
+TEST_F(LogicWin, StatusRecordsSetLabelAndStateOnlyForTheirCodes) {
+    Send(WM_LOADER_CONNECT_FAILED, 1, 0, 0, "failed");
+    EXPECT_EQ(Logic().m_nState, STATE_CONNECT_FAILED);
+    EXPECT_EQ(Status(), L"failed");
+    Send(WM_LOADER_STATUS, 4, 0, 0, "ignored");
+    Send(WM_LOADER_CONNECTED, 2, 0, 0, "ignored");
+    EXPECT_EQ(Logic().m_nState, STATE_CONNECT_FAILED);
+    EXPECT_EQ(Status(), L"failed");
+    Send(WM_LOADER_CONNECTED, 1, 0, 0, "in");
+    EXPECT_EQ(Logic().m_nState, STATE_CONNECTED);
+    Send(WM_LOADER_STATUS, 3, 0, 0, "status");
+    EXPECT_EQ(Logic().m_nState, STATE_CONNECTING);
+    EXPECT_EQ(Status(), L"status");
+}
+
+// A version note writes FileVersion alone; completion writes the latest version over it, shows
+// it, releases the update thread and refreshes the view into the ready state.
+TEST_F(LogicWin, VersionNoteAndCompletionWriteFileVersion) {
+    for (bool gameThere : {true, false}) {
+        SCOPED_TRACE(gameThere);
+        const std::string ini =
+            dir_.Write("UpdateConfig.ini", "[BasicConfig]\r\nFileVersion=1.0.0.1\r\nRun=first\r\n");
+        if (gameThere) dir_.Write("game.exe", "MZ");
+        else DeleteFileA(dir_.File("game.exe").c_str());
+        s_->m_strFileVersion = "1.0.0.1";
+        s_->m_strLatestVersion = "1.0.0.2";
+        Logic().m_hUpdateThread = CreateThread(nullptr, 0, EndAtOnce, nullptr, 0, nullptr);
+        dlg_->m_StartGame.m_bBusy = true;
+
+        Send(WM_LOADER_VERSION, 1, 0, 0, "1.0.0.9");
+        EXPECT_EQ(IniValue(ini, "FileVersion"), "1.0.0.9");
+        EXPECT_EQ(s_->m_strFileVersion, "1.0.0.1");
+        EXPECT_EQ(dlg_->m_NowVersion.m_strText, L"");
+        Send(WM_LOADER_VERSION, 2, 0, 0, "note");
+        EXPECT_EQ(Status(), L"note");
+
+        Send(WM_LOADER_NOTIFY, 10, 0, 0, "complete");
+        EXPECT_EQ(IniValue(ini, "FileVersion"), "1.0.0.2");
+        EXPECT_EQ(IniValue(ini, "Run"), "first");
+        EXPECT_EQ(s_->m_strFileVersion, "1.0.0.2");
+        EXPECT_EQ(dlg_->m_NowVersion.m_strText, L"Now:1.0.0.2");
+        EXPECT_EQ(dlg_->m_NewVersion.m_strText, L"Last:1.0.0.2");
+        EXPECT_EQ(Logic().m_hUpdateThread, nullptr);
+        EXPECT_TRUE(dlg_->m_StartGame.m_bReady);
+        EXPECT_FALSE(dlg_->m_StartGame.m_bBusy);
+        std::vector<Posted> posted = TakePosted();
+        std::string texts;
+        for (const Posted& p : posted) {
+            EXPECT_EQ(p.message, WM_LOADER_STATUS);
+            EXPECT_EQ(p.code, 1);
+            texts += p.text + ";";
+        }
+        if (gameThere) {
+            EXPECT_EQ(texts, "checking;checking;click;");
+            EXPECT_EQ(Status(), L"complete");
+        } else {
+            EXPECT_EQ(texts, "checking;checking;");
+            EXPECT_EQ(Status(), L"game.exe cannt find!");
+        }
+    }
+}
+
+TEST_F(LogicWin, ThePatchThreadHandsTheComponentTheSettingsObjectsAndUnloadsIt) {
+    s_->m_strLatestVersion = "1.0.0.3";
+    s_->m_strFileVersion = "1.0.0.1";
+    s_->m_strPatchServer = "patch.test";
+    s_->m_strPatchUser = "user";
+    s_->m_strPatchPassword = "secret";
+    s_->m_nPatchPort = 2121;
+    s_->m_strPatchExtra = "x";
+    s_->m_ftpFiles = {"1.0.0.1TO1.0.0.2.zip"};
+    s_->m_httpFiles = {"1.0.0.2TO1.0.0.3.zip"};
+    s_->m_patchJobs = {{"1.0.0.1TO1.0.0.2.zip", JOB_DOWNLOAD}, {"1.0.0.2TO1.0.0.3.zip", JOB_PRESENT}};
+    s_->m_fileDigests["a.zip"] = Md5Digest{{7}};
+    const std::string received = exeDir_ + "\\probe-received.txt";
+    DeleteFileA(received.c_str());
+
+    EXPECT_EQ(CLoaderLogic::PatchThreadProc(owner_), 0u);
+    EXPECT_EQ(ReadFile(received),
+              "window=" + std::to_string(reinterpret_cast<uintptr_t>(owner_)) +
+                  "\ninfo=1.0.0.3:1.0.0.1:patch.test:user:secret:2121:x\n"
+                  "ftp=1.0.0.1TO1.0.0.2.zip,\nhttp=1.0.0.2TO1.0.0.3.zip,\n"
+                  "jobs=1.0.0.1TO1.0.0.2.zip/1,1.0.0.2TO1.0.0.3.zip/2,\ndigests=a.zip/7,\n"
+                  "loaded=1\n");
+    EXPECT_EQ(g_hUpdateDll, nullptr);
+    EXPECT_EQ(GetModuleHandleA("Pellmark.dll"), nullptr);
+    const std::vector<Posted> posted = TakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].code, 20);
+    EXPECT_EQ(posted[0].text, "probe running");
+    DeleteFileA(received.c_str());
+}
+
+TEST_F(LogicWin, AComponentThatCannotBeLoadedIsNamedAndAsksToQuit) {
+    const std::string dll = exeDir_ + "\\Pellmark.dll";
+    const std::string away = exeDir_ + "\\Pellmark.dll.away";
+    ASSERT_TRUE(MoveFileA(dll.c_str(), away.c_str()));
+    {
+        BoxAnswerer boxes({IDOK});
+        std::thread update([this] { CLoaderLogic::PatchThreadProc(owner_); });
+        update.join();
+        boxes.Join();
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].text, Wide(dll));
+    }
+    MoveFileA(away.c_str(), dll.c_str());
+    const std::vector<Posted> posted = TakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, WM_LOADER_NOTIFY);
+    EXPECT_EQ(posted[0].code, 100);
+    EXPECT_EQ(posted[0].value, -1);
+    EXPECT_EQ(posted[0].text, "Load DLL fail " + std::to_string(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(g_hUpdateDll, nullptr);
+}
+
+// The start button starts one update thread, and only once the reply has been handled; quitting
+// during it asks, stops the component and waits for the thread with a bound of 6000 ms.
+TEST_F(LogicWin, OneUpdateThreadAndABoundedWaitAtQuit) {
+    s_->m_strFileVersion = "1.0.0.1";
+    s_->m_strLatestVersion = "1.0.0.2";
+    s_->m_strDownLoadNowSureQuit = L"still updating, quit?";
+    s_->m_strQuitGame = L"Quit";
+    const std::string block = exeDir_ + "\\probe-block";
+    const std::string received = exeDir_ + "\\probe-received.txt";
+    std::ofstream(block).put('1');
+    DeleteFileA(received.c_str());
+
+    Logic().m_nState = STATE_CONNECTING;
+    Logic().StartGameOrUpdate();
+    EXPECT_EQ(Logic().m_hUpdateThread, nullptr);
+    Logic().m_nState = STATE_REPLY_DONE;
+    Logic().StartGameOrUpdate();
+    const HANDLE thread = Logic().m_hUpdateThread;
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(Logic().m_bUpdateStarted);
+    EXPECT_TRUE(dlg_->m_StartGame.m_bBusy);
+    EXPECT_NE(GetFileAttributesA(dir_.File("temp").c_str()), INVALID_FILE_ATTRIBUTES);
+    Logic().StartGameOrUpdate();
+    EXPECT_EQ(Logic().m_hUpdateThread, thread);
+    for (DWORD start = GetTickCount();
+         GetFileAttributesA(received.c_str()) == INVALID_FILE_ATTRIBUTES &&
+         GetTickCount() - start < 10000;)
+        Sleep(10);
+
+    // No: the update goes on, nothing is stopped.
+    {
+        BoxAnswerer boxes({IDNO});
+        Logic().ConfirmQuit();
+        boxes.Join();
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].caption, L"Quit");
+        EXPECT_EQ(boxes.seen[0].text, L"still updating, quit?");
+    }
+    EXPECT_FALSE(TookQuit());
+    EXPECT_EQ(WaitForSingleObject(thread, 200), WAIT_TIMEOUT);
+
+    // Yes, and the wait sees no end: the settings object stays, the launcher quits.
+    s_->m_strMinVersion = "kept";
+    std::vector<DWORD> bounds;
+    Logic().m_waitUpdateThread = [&](HANDLE h, DWORD ms) {
+        EXPECT_EQ(h, thread);
+        bounds.push_back(ms);
+        return DWORD(WAIT_TIMEOUT);
+    };
+    {
+        BoxAnswerer boxes({IDYES});
+        Logic().ConfirmQuit();
+    }
+    EXPECT_EQ(bounds, std::vector<DWORD>{6000});
+    EXPECT_TRUE(TookQuit());
+    EXPECT_EQ(CLoaderSettings::Instance()->m_strMinVersion, "kept");
+    // OnStopExecute was called: the component returns and the thread ends by itself.
+    EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+
+    // Yes, and the thread has ended within the wait: the settings object is released.
+    Logic().m_waitUpdateThread = [&](HANDLE h, DWORD ms) { return WaitForSingleObject(h, ms); };
+    {
+        BoxAnswerer boxes({IDYES});
+        Logic().ConfirmQuit();
+    }
+    EXPECT_TRUE(TookQuit());
+    EXPECT_EQ(CLoaderSettings::Instance()->m_strMinVersion, "");
+    DeleteFileA(block.c_str());
+    DeleteFileA(received.c_str());
+    CloseHandle(Logic().m_hUpdateThread);
+    Logic().m_hUpdateThread = nullptr;
+}
+
+TEST_F(LogicWin, TheGameStartsWithItsCommandLineAfterTheChosenServerIsWritten) {
+    const std::string xml = exeDir_ + "\\game_client_config.xml";
+    DeleteFileA(xml.c_str());
+    // The game stands in as the command interpreter, found by the program search; its arguments
+    // (the launcher's own) make it leave a mark.
+    s_->m_strGameProcessName = "cmd.exe";
+    s_->m_strGameArgs = "/c echo ran>\"" + dir_.File("ran.txt") + "\"";
+    s_->m_strWelcomeMessage = "welcome";
+
+    // Without game_client_config.xml: the parser's text in a box, no game, no quit.
+    {
+        BoxAnswerer boxes({IDOK});
+        Logic().StartGameOrUpdate();
+        boxes.Join();
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].caption, L"Load Xml Error");
+        EXPECT_EQ(boxes.seen[0].text, L"Failed to open file");
+    }
+    EXPECT_FALSE(TookQuit());
+    EXPECT_EQ(Status(), L"welcome");
+    EXPECT_EQ(s_->m_strGameProcessName, "cmd.exe");
+
+    // Nothing selected in the list: the file stays as it was, the game starts all the same.
+    const std::string content = "<Config>\n<LoginServer Address=\"1.1.1.1\" />\n</Config>\n";
+    std::ofstream(xml, std::ios::binary) << content;
+    s_->m_servers = {{"A", "10.0.0.1", ""}};
+    Logic().StartGameOrUpdate();
+    EXPECT_TRUE(TookQuit());
+    EXPECT_EQ(s_->m_strGameProcessName, "cmd.exe " + s_->m_strGameArgs);
+    for (DWORD start = GetTickCount();
+         GetFileAttributesA(dir_.File("ran.txt").c_str()) == INVALID_FILE_ATTRIBUTES &&
+         GetTickCount() - start < 10000;)
+        Sleep(20);
+    EXPECT_EQ(ReadFile(dir_.File("ran.txt")), "ran\r\n");
+    EXPECT_EQ(ReadFile(xml), content);
+    DeleteFileA(xml.c_str());
+}
+
+TEST_F(LogicWin, RefusalsAndAMissingUpdaterNameThePortalAndQuitWithoutRefresh) {
+    struct Case {
+        const char* name;
+        std::string body;
+        int32_t subtype;
+        bool result;
+        int boxes;
+    };
+    auto text = [](const std::string& s) {
+        std::string out;
+        const uint32_t n = uint32_t(s.size());
+        for (int i = 0; i < 4; ++i) out += char((n >> (8 * i)) & 0xff);
+        return out + s;
+    };
+    auto i32 = [](int32_t v) {
+        std::string out;
+        for (int i = 0; i < 4; ++i) out += char((uint32_t(v) >> (8 * i)) & 0xff);
+        return out;
+    };
+    const std::string lists = i32(0) + i32(0) + i32(0) + i32(0);
+    const Case cases[] = {
+        {"too old", text("1.0.0.9") + text("1.0.0.5") + i32(21) + text("h") + text("u") +
+                        text("secret") + text("") + lists, VERSION_PATCH, false, 1},
+        {"newer", text("1.0.0.2") + text("1.0.0.1") + i32(21) + text("h") + text("u") +
+                      text("secret") + text("") + lists, VERSION_PATCH, false, 1},
+        {"no updater", text("2.0.0.0") + text("new.zip") + i32(21) + text("ftp.test") +
+                           text("u") + text("secret"), VERSION_SELF_UPDATE, true, 2},
+    };
+    s_->m_strVersionErrorInfo = "too new";
+    s_->m_strTovrinInfo = "updating the launcher";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_->m_strFileVersion = "1.0.0.3";
+        s_->m_strLatestVersion = "1.0.0.3";
+        dlg_->m_StartGame.m_bReady = false;
+        dlg_->m_StartGame.m_bBusy = false;
+        Binary_Stream stream(int32_t(c.body.size()));
+        stream.WriteBytes(c.body.data(), int32_t(c.body.size()));
+        BoxAnswerer boxes(std::vector<int>(size_t(c.boxes), IDOK));
+        EXPECT_EQ(Logic().OnVersionReply(stream, PacketHeader{0, PKT_VERSION, c.subtype}),
+                  c.result);
+        boxes.Join();
+        EXPECT_TRUE(TookQuit());
+        ASSERT_EQ(boxes.seen.size(), size_t(c.boxes));
+        for (const SeenBox& box : boxes.seen) {
+            EXPECT_EQ(box.caption, Wide(AppNameForTest()));
+            EXPECT_EQ(box.text.find(L"secret"), std::wstring::npos);
+        }
+        const std::wstring& last = boxes.seen.back().text;
+        if (std::string(c.name) == "newer") EXPECT_EQ(last, L"too new");
+        else EXPECT_NE(last.find(L"https://portal.test/get"), std::wstring::npos) << c.name;
+        if (c.subtype == VERSION_SELF_UPDATE) {
+            EXPECT_EQ(boxes.seen[0].text, L"updating the launcher");
+        } else {
+            EXPECT_FALSE(dlg_->m_StartGame.m_bReady);  // no refresh followed
+            EXPECT_FALSE(dlg_->m_StartGame.m_bBusy);
+        }
+        TakePosted();
+    }
+}
+
+}  // namespace
