@@ -1,6 +1,7 @@
 // Stand-in for the game the launcher starts: notes beside itself (game-record.txt) the command
-// line it got, its own folder, its current folder and the LoginServer Address it reads from
-// game_client_config.xml in its own folder.
+// line it got, its own folder, its current folder, how it was asked to show its window and the
+// LoginServer Address it reads from game_client_config.xml in its own folder. The launcher's
+// tests also use it as a stand-in for tovrin.exe, to see how that one is started.
 
 #include <windows.h>
 
@@ -33,8 +34,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::string folder = Folder();
     char cwd[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, cwd);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    GetStartupInfoA(&startup);
+    const std::string show = std::to_string(startup.dwFlags & STARTF_USESHOWWINDOW) + " " +
+                             std::to_string(startup.wShowWindow);
     const std::string note = "cmdline " + std::string(GetCommandLineA()) + "\r\nfolder " + folder +
-                             "\r\ncwd " + cwd + "\r\naddress " +
+                             "\r\ncwd " + cwd + "\r\nshow " + show + "\r\naddress " +
                              LoginAddress(folder + "\\game_client_config.xml") + "\r\n";
     const std::string target = folder + "\\game-record.txt";
     const std::string partial = target + ".part";

@@ -90,10 +90,11 @@ SERVERS_ABA = [["\u670d\u52a1\u5668A", "10.1.0.1:7000", "first"],
 PATCH_REPLY = {
     "subtype": 2, "latest": "1.0.0.6", "minimum": "1.0.0.1", "port": 2121,
     "server": "patch.example", "user": "patcher", "password": "pw", "extra": "x",
-    "direct": [], "chain": [["1.0.0.3", "Ftp"], ["1.0.0.5", "Http"]],
+    "direct": [], "chain": [["1.0.0.3", "Ftp"], ["1.0.0.4", "Ftp"], ["1.0.0.5", "Http"]],
     "servers": SERVERS_ABA,
-    "digests": [["1.0.0.3TO1.0.0.5.zip", {"md5_of": "first patch"}],
-                ["1.0.0.5TO1.0.0.6.zip", {"md5_of": "second patch"}]],
+    "digests": [["1.0.0.3TO1.0.0.4.zip", {"md5_of": "patch 1"}],
+                ["1.0.0.4TO1.0.0.5.zip", {"md5_of": "patch 2"}],
+                ["1.0.0.5TO1.0.0.6.zip", {"md5_of": "patch 3"}]],
 }
 SCENARIOS = {
     "up_to_date": {"version_reply": {"subtype": 0, "servers": SERVERS_ABA}},

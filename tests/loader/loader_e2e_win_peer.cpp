@@ -1,0 +1,1029 @@
+// The launcher end to end: the real Loader.exe in a fresh folder of its own under Wine, driven by
+// the packet server peer, with the stand-ins for the update component and the game, and for the
+// self-update road the real tovrin.exe, FTP server and 7-Zip. Its windows are found by process
+// (EnumWindows), its message boxes read (the Chinese texts as code-page-936 bytes) and answered,
+// its controls clicked with BM_CLICK. What only the launcher's own objects know (label texts, bar
+// positions, the start button's flags) is read back by the update component stand-in from
+// inside the process ("probe" lines of its log).
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/link/link_test_support_win.h"
+
+namespace {
+
+using linktest::Peer;
+using linktest::Record;
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string Tools() { return Env("LOADER_E2E_TOOLS"); }
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::string data;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return data;
+    char buf[65536];
+    DWORD n = 0;
+    while (ReadFile(f, buf, sizeof(buf), &n, nullptr) && n > 0) data.append(buf, n);
+    CloseHandle(f);
+    return data;
+}
+
+bool WriteAll(const std::string& path, const std::string& data) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD n = 0;
+    const BOOL ok = WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &n, nullptr);
+    CloseHandle(f);
+    return ok && n == data.size();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The value after "key " on the first line that starts so.
+std::string Field(const std::string& text, const std::string& key) {
+    for (const auto& l : Lines(text))
+        if (l.compare(0, key.size() + 1, key + " ") == 0) return l.substr(key.size() + 1);
+    return "<no " + key + ">";
+}
+
+std::string Ini(const std::string& folder, const char* section, const char* key) {
+    char v[256] = {};
+    GetPrivateProfileStringA(section, key, "<none>", v, sizeof(v),
+                             (folder + "\\UpdateConfig.ini").c_str());
+    return v;
+}
+
+template <class Condition>
+bool WaitFor(Condition done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// The texts of FontConfig.ini: written in code page 936 (this file's narrow literals are
+// compiled to it), shown on labels as UTF-8 and in boxes as 936.
+#define BOTH(s) s, u8##s
+struct FontText {
+    const char* section;
+    const char* key;
+    const char* ansi;
+    const char* utf8;
+};
+const FontText kFontTexts[] = {
+    {"FontConfig", "DownLoadFinnish", BOTH("文件下载完成")},
+    {"FontConfig", "DownLoadBegin", BOTH("开始下载")},
+    {"FontConfig", "DownLoadAllFinnish", BOTH("全部下载完成")},
+    {"FontConfig", "DownLoadFile", BOTH("下载文件")},
+    {"FontConfig", "DownLoadProgress", BOTH("进度")},
+    {"FontConfig", "DownLoadAllProgress", BOTH("总进度")},
+    {"FontConfig", "ClickToEnterGame", BOTH("点击进入游戏")},
+    {"FontConfig", "WelcomeMessage", BOTH("欢迎进入游戏")},
+    {"FontConfig", "NowVersion", BOTH("当前版本")},
+    {"FontConfig", "LastVersion", BOTH("最新版本")},
+    {"FontConfig", "DownLoadNowSureQuit", BOTH("正在更新，确定要退出吗？")},
+    {"FontConfig", "SureQuit", BOTH("确定要退出吗？")},
+    {"FontConfig", "QuitGame", BOTH("退出游戏")},
+    {"FontConfig", "InstallPhysicalLib", BOTH("安装物理库")},
+    {"FontConfig", "InstallPhysXLib", BOTH("正在检查运行库")},
+    {"FontConfig", "TovrinInfo", BOTH("登录器需要更新，将启动更新程序")},
+    {"FontConfig", "VersionErrorInfo", BOTH("客户端版本比服务器新")},
+    {"FontConfig", "GameOptionInfo", BOTH("游戏设置")},
+    {"FontConfig", "ScreenSetInfo", BOTH("屏幕设置")},
+    {"FontConfig", "WindowModeInfo", BOTH("窗口模式")},
+    {"FontConfig", "FullScreenModeInfo", BOTH("全屏模式")},
+    {"FontConfig", "ScreenPixelInfo", BOTH("分辨率")},
+    {"FontConfig", "ScreenQuailityInfo", BOTH("画面质量")},
+    {"FontConfig", "OKButtonInfo", BOTH("确定")},
+    {"FontConfig", "CancleButtonInfo", BOTH("取消")},
+    {"PacketSendFont", "BeginParseDomain", BOTH("开始解析")},
+    {"PacketSendFont", "ParseDomainSucess", BOTH("解析成功")},
+    {"PacketSendFont", "ParseDomainFail", BOTH("解析失败")},
+    {"PacketSendFont", "ParseAfterSecond", BOTH("秒后重新解析")},
+    {"PacketSendFont", "BeginConnectServer", BOTH("开始连接服务器")},
+    {"PacketSendFont", "ConnectServerFail", BOTH("连接服务器失败")},
+    {"PacketSendFont", "ReconnectAfterSecond", BOTH("秒后重新连接")},
+    {"PacketSendFont", "ConnectServerSucess", BOTH("连接服务器成功")},
+};
+
+std::string Ansi(const char* key) {
+    for (const auto& t : kFontTexts)
+        if (std::string(t.key) == key) return t.ansi;
+    return "<no text " + std::string(key) + ">";
+}
+std::string Utf8(const char* key) {
+    for (const auto& t : kFontTexts)
+        if (std::string(t.key) == key) return t.utf8;
+    return "<no text " + std::string(key) + ">";
+}
+
+const char kGame[] = "QuorlinGame.exe";
+const char kServerA[] = "服务器A";  // 936, as the list box shows them
+const char kServerB[] = "服务器B";
+
+enum class Component { kNone, kFull, kNoStart };
+
+// What a test folder holds besides Loader.exe.
+struct Layout {
+    std::string fileVersion = "1.0.0.3";
+    std::string run = "nofirst";
+    bool gameConfig = true;
+    bool game = true;
+    Component component = Component::kFull;
+    std::string componentScript;       // pellmark-script.txt
+    std::string skinXml = "InterfaceConfig.xml";  // of the made skins; empty: none
+    std::vector<std::string> removeImages;        // skin files left out
+    enum class Updater { kNone, kStandIn, kReal } updater = Updater::kNone;
+    std::vector<std::string> crashFiles;
+    std::vector<std::pair<std::string, std::string>> patchFiles;  // Patch folder
+};
+
+struct Box {
+    HWND window = nullptr;
+    std::string caption;
+    std::string text;
+    bool yesNo = false;
+};
+
+struct Found {
+    DWORD pid;
+    HWND main = nullptr;
+    HWND box = nullptr;
+    std::vector<HWND> dialogs;
+};
+
+BOOL CALLBACK FindWindows(HWND window, LPARAM param) {
+    auto* f = reinterpret_cast<Found*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != f->pid) return TRUE;
+    char cls[64] = {};
+    GetClassNameA(window, cls, sizeof(cls));
+    if (std::string(cls) != "#32770") return TRUE;
+    f->dialogs.push_back(window);
+    if (GetDlgItem(window, 1022)) f->main = window;
+    else if (GetDlgItem(window, 0xFFFF) && IsWindowVisible(window)) f->box = window;
+    return TRUE;
+}
+
+std::string Text(HWND window) {
+    char text[2048] = {};
+    GetWindowTextA(window, text, sizeof(text));
+    return text;
+}
+
+// One run of Loader.exe in its test folder.
+class LoaderRun {
+public:
+    ~LoaderRun() { Kill(); }
+
+    bool Start(const std::string& folder, const std::string& args) {
+        std::string line = "\"" + folder + "\\Loader.exe\"" + (args.empty() ? "" : " " + args);
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        if (!CreateProcessA((folder + "\\Loader.exe").c_str(), &line[0], nullptr, nullptr, FALSE, 0,
+                            nullptr, folder.c_str(), &si, &m_process))
+            return false;
+        CloseHandle(m_process.hThread);
+        m_process.hThread = nullptr;
+        return true;
+    }
+
+    Found Windows() const {
+        Found f{m_process.dwProcessId, nullptr, nullptr, {}};
+        EnumWindows(&FindWindows, reinterpret_cast<LPARAM>(&f));
+        return f;
+    }
+
+    HWND WaitMain(DWORD ms = 20000) {
+        HWND main = nullptr;
+        WaitFor([&] { return (main = Windows().main) != nullptr || Exited(); }, ms);
+        return main;
+    }
+    HWND Background(HWND main) const { return GetWindow(main, GW_OWNER); }
+
+    // The next message box, read; it stays open until Answer.
+    bool WaitBox(Box& box, DWORD ms = 20000) {
+        HWND found = nullptr;
+        if (!WaitFor([&] { return (found = Windows().box) != nullptr || Exited(); }, ms) || !found)
+            return false;
+        box.window = found;
+        box.caption = Text(found);
+        box.text = Text(GetDlgItem(found, 0xFFFF));
+        box.yesNo = GetDlgItem(found, IDYES) != nullptr;
+        boxes.push_back(box.text);
+        return true;
+    }
+    void Answer(const Box& box, int id) {
+        PostMessageA(box.window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(box.window, id)));
+        WaitFor([&] { return !IsWindow(box.window) || !IsWindowVisible(box.window); }, 5000);
+    }
+    // Reads the next box, checks its text and answers it.
+    void ExpectBox(const std::string& text, int answer = IDOK) {
+        Box box;
+        ASSERT_TRUE(WaitBox(box)) << "no box with: " << text;
+        EXPECT_EQ(text, box.text);
+        Answer(box, answer);
+    }
+
+    bool Exited() const { return WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0; }
+    // Waits for the end, answering OK to every box meanwhile (each is noted in `boxes`).
+    bool WaitExit(DWORD ms = 20000) {
+        const DWORD start = GetTickCount();
+        while (!Exited()) {
+            if (GetTickCount() - start > ms) return false;
+            Box box;
+            if (Windows().box && WaitBox(box, 100)) Answer(box, box.yesNo ? IDNO : IDOK);
+            Sleep(20);
+        }
+        return true;
+    }
+    DWORD ExitCode() const {
+        DWORD code = 0;
+        GetExitCodeProcess(m_process.hProcess, &code);
+        return code;
+    }
+    // Stays alive, with no box, for a while.
+    bool StaysQuiet(DWORD ms) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < ms) {
+            if (Exited() || Windows().box) return false;
+            Sleep(50);
+        }
+        return true;
+    }
+    void Kill() {
+        if (!m_process.hProcess) return;
+        if (!Exited()) {
+            TerminateProcess(m_process.hProcess, 99);
+            WaitForSingleObject(m_process.hProcess, 5000);
+        }
+        CloseHandle(m_process.hProcess);
+        m_process.hProcess = nullptr;
+    }
+
+    std::vector<std::string> boxes;
+
+private:
+    PROCESS_INFORMATION m_process = {};
+};
+
+void Click(HWND main, int id) { PostMessageA(GetDlgItem(main, id), BM_CLICK, 0, 0); }
+
+LRESULT Ask(HWND window, UINT message, WPARAM w = 0, LPARAM l = 0) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(window, message, w, l, SMTO_ABORTIFHUNG, 3000, &result)) return -2;
+    return static_cast<LRESULT>(result);
+}
+
+std::vector<std::string> ListTexts(HWND list) {
+    std::vector<std::string> out;
+    const LRESULT n = Ask(list, LB_GETCOUNT);
+    for (LRESULT i = 0; i < n; ++i) {
+        char text[256] = {};
+        Ask(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        out.push_back(text);
+    }
+    return out;
+}
+
+class LoaderE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!Peer::Available() || Tools().empty())
+            GTEST_SKIP() << "run through tests/loader/with-loader.sh";
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        tag = std::string(info->name()) + "." + std::to_string(GetCurrentProcessId());
+        folder = Env("LOADER_E2E_WORK") + "\\" + info->name();
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+
+    // The peer's script for this test: its JSON members after the tag.
+    void Script(const std::string& members) {
+        Peer::WriteScript("{\"tag\": \"" + tag + "\"" + (members.empty() ? "" : ", ") + members + "}");
+    }
+
+    void Prepare(const Layout& s) {
+        ASSERT_TRUE(CopyFileA((Tools() + "\\Loader.exe").c_str(), (folder + "\\Loader.exe").c_str(), FALSE));
+        std::string ini = "[BasicConfig]\r\nFileVersion=" + s.fileVersion +
+                          "\r\nUpdateExeVersion=1.0.0.0\r\nPacketServerIp=127.0.0.1\r\nServerPort=" +
+                          std::to_string(Peer::Port()) + "\r\nGameProcessName=" + kGame +
+                          "\r\nRun=" + s.run + "\r\n[Tovrin]\r\nUpdateProgramName=Loader.exe\r\n";
+        ASSERT_TRUE(WriteAll(folder + "\\UpdateConfig.ini", ini));
+        std::string font;
+        std::string section;
+        for (const auto& t : kFontTexts) {
+            if (section != t.section) font += "[" + (section = t.section) + "]\r\n";
+            font += std::string(t.key) + "=" + t.ansi + "\r\n";
+        }
+        ASSERT_TRUE(WriteAll(folder + "\\FontConfig.ini", font));
+        const std::string skins = Env("LOADER_E2E_SKINS");
+        if (!s.skinXml.empty()) {
+            ASSERT_TRUE(CopyFileA((skins + "\\" + s.skinXml).c_str(),
+                                  (folder + "\\InterfaceConfig.xml").c_str(), FALSE));
+        }
+        CreateDirectoryA((folder + "\\skin").c_str(), nullptr);
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((skins + "\\skin\\*").c_str(), &fd);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        do {
+            const std::string name = fd.cFileName;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            if (std::find(s.removeImages.begin(), s.removeImages.end(), name) != s.removeImages.end())
+                continue;
+            CopyFileA((skins + "\\skin\\" + name).c_str(), (folder + "\\skin\\" + name).c_str(), FALSE);
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+        if (s.gameConfig) {
+            ASSERT_TRUE(WriteAll(folder + "\\game_client_config.xml",
+                                 "<?xml version=\"1.0\" ?>\r\n<GameClient>\r\n"
+                                 "    <Window Width=\"800\" />\r\n"
+                                 "    <LoginServer Address=\"10.1.0.1:7000\" Port=\"7000\" />\r\n"
+                                 "</GameClient>\r\n"));
+        }
+        if (s.game) {
+            ASSERT_TRUE(CopyFileA((Tools() + "\\game_standin.exe").c_str(),
+                                  (folder + "\\" + kGame).c_str(), FALSE));
+        }
+        if (s.component != Component::kNone) {
+            const std::string from = Tools() + (s.component == Component::kFull ? "" : "\\no-start") +
+                                     "\\Pellmark.dll";
+            ASSERT_TRUE(CopyFileA(from.c_str(), (folder + "\\Pellmark.dll").c_str(), FALSE));
+            ASSERT_TRUE(WriteAll(folder + "\\pellmark-script.txt", s.componentScript));
+        }
+        if (s.updater == Layout::Updater::kStandIn) {
+            ASSERT_TRUE(CopyFileA((Tools() + "\\game_standin.exe").c_str(),
+                                  (folder + "\\tovrin.exe").c_str(), FALSE));
+        }
+        if (s.updater == Layout::Updater::kReal) {
+            ASSERT_TRUE(CopyFileA((Tools() + "\\tovrin.exe").c_str(), (folder + "\\tovrin.exe").c_str(), FALSE));
+            ASSERT_TRUE(CopyFileA((Tools() + "\\7z.exe").c_str(), (folder + "\\7z.exe").c_str(), FALSE));
+        }
+        for (const auto& name : s.crashFiles)
+            ASSERT_TRUE(WriteAll(folder + "\\" + name, "crash data of " + name));
+        if (!s.patchFiles.empty()) CreateDirectoryA((folder + "\\Patch").c_str(), nullptr);
+        for (const auto& p : s.patchFiles) ASSERT_TRUE(WriteAll(folder + "\\Patch\\" + p.first, p.second));
+    }
+
+    void Start(const std::string& args = "-w 1") { ASSERT_TRUE(run.Start(folder, args)); }
+
+    // The main window, once the version reply has filled the server list.
+    HWND MainWithServers(size_t count = 3) {
+        HWND main = run.WaitMain();
+        if (!main) return nullptr;
+        HWND list = GetDlgItem(main, 1047);
+        WaitFor([&] { return Ask(list, LB_GETCOUNT) >= static_cast<LRESULT>(count) || run.Exited(); }, 20000);
+        return main;
+    }
+
+    std::string Game() { return ReadAll(folder + "\\game-record.txt"); }
+    bool WaitGame() { return WaitFor([&] { return Exists(folder + "\\game-record.txt"); }, 10000); }
+    std::string ComponentLog() { return ReadAll(folder + "\\pellmark-log.txt"); }
+    bool WaitLog(const std::string& line, DWORD ms = 15000) {
+        return WaitFor([&] {
+            const auto lines = Lines(ComponentLog());
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        }, ms);
+    }
+    // The probe line of the component's log with this tag, as field -> value.
+    std::map<std::string, std::string> Probe(const std::string& probeTag) {
+        std::map<std::string, std::string> out;
+        WaitFor([&] { return ComponentLog().find("probe " + probeTag + " ") != std::string::npos; }, 15000);
+        for (const auto& l : Lines(ComponentLog())) {
+            const std::string head = "probe " + probeTag + " ";
+            if (l.compare(0, head.size(), head) != 0) continue;
+            std::istringstream fields(l.substr(head.size()));
+            std::string f;
+            while (std::getline(fields, f, '|')) {
+                const size_t eq = f.find('=');
+                if (eq != std::string::npos) out[f.substr(0, eq)] = f.substr(eq + 1);
+            }
+        }
+        return out;
+    }
+    void Go(const std::string& name) { WriteAll(folder + "\\" + name, "go"); }
+
+    std::vector<Record> Records() { return Peer::Records(tag); }
+
+    void ExpectEnds(DWORD code = 0) {
+        ASSERT_TRUE(run.WaitExit()) << "Loader.exe did not end";
+        EXPECT_EQ(code, run.ExitCode());
+    }
+
+    std::string tag, folder;
+    LoaderRun run;
+};
+
+// ---- Up to date -------------------------------------------------------------------------
+
+TEST_F(LoaderE2E, UpToDatePreselectsTheLastMatchAndStartsTheGameWithTheChosenServer) {
+    Layout s;
+    s.run = "first";
+    s.crashFiles = {"a.dmp", "b.log", "c.log1", "keep.txt"};
+    Prepare(s);
+    Script("\"scenario\": \"up_to_date\"");
+    Start();
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    HWND list = GetDlgItem(main, 1047);
+    EXPECT_EQ((std::vector<std::string>{kServerA, kServerB, kServerA}), ListTexts(list));
+    EXPECT_EQ(2, Ask(list, LB_GETCURSEL));  // both A entries match; the last one wins
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main, 1022)));
+
+    // The first run reported the machine, uploaded the crash files and deleted them.
+    EXPECT_EQ("nofirst", Ini(folder, "BasicConfig", "Run"));
+    const auto records = Records();
+    EXPECT_EQ(1u, linktest::Packets(records, 3).size());
+    std::vector<std::string> uploaded;
+    for (const auto& r : records)
+        if (r.at("event") == "file") uploaded.push_back(r.at("name"));
+    std::sort(uploaded.begin(), uploaded.end());
+    EXPECT_EQ((std::vector<std::string>{"a.dmp", "b.log", "c.log1"}), uploaded);
+    EXPECT_FALSE(Exists(folder + "\\a.dmp"));
+    EXPECT_FALSE(Exists(folder + "\\b.log"));
+    EXPECT_FALSE(Exists(folder + "\\c.log1"));
+    EXPECT_TRUE(Exists(folder + "\\keep.txt"));
+    const auto versions = linktest::Packets(records, 1);
+    ASSERT_EQ(1u, versions.size());
+    EXPECT_EQ("1.0.0.3", versions[0].at("file_version"));
+    EXPECT_EQ("1.0.0.0", versions[0].at("update_exe_version"));
+
+    // The player picks server B and starts.
+    ASSERT_EQ(1, Ask(list, LB_SETCURSEL, 1));
+    Click(main, 1022);
+    ExpectEnds(0);
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes[0];
+    ASSERT_TRUE(WaitGame());
+    const std::string game = Game();
+    EXPECT_EQ(std::string(kGame) + " -w 1", Field(game, "cmdline"));
+    EXPECT_EQ(folder, Field(game, "folder"));
+    EXPECT_EQ("10.2.0.2:7000", Field(game, "address"));
+}
+
+TEST_F(LoaderE2E, UpToDateWithThePreselectedServerAndNoArguments) {
+    Prepare(Layout());
+    Script("\"scenario\": \"up_to_date\"");
+    Start("");
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    Click(main, 1022);
+    ExpectEnds(0);
+    ASSERT_TRUE(WaitGame());
+    EXPECT_EQ(std::string(kGame) + " ", Field(Game(), "cmdline"));  // the blank stays
+    EXPECT_EQ("10.1.0.1:7000", Field(Game(), "address"));
+    EXPECT_EQ("nofirst", Ini(folder, "BasicConfig", "Run"));
+    EXPECT_TRUE(linktest::Packets(Records(), 3).empty());  // no report after the first run
+}
+
+TEST_F(LoaderE2E, UpToDateWithoutGameClientConfigShowsTheXmlErrorAndStaysOpen) {
+    Layout s;
+    s.gameConfig = false;
+    Prepare(s);
+    Script("\"scenario\": \"up_to_date\"");
+    Start();
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(0, Ask(GetDlgItem(main, 1047), LB_GETCURSEL));  // nothing to match: the first
+    Click(main, 1022);
+    Box box;
+    ASSERT_TRUE(run.WaitBox(box));
+    EXPECT_EQ("Load Xml Error", box.caption);
+    EXPECT_FALSE(box.text.empty());
+    run.Answer(box, IDOK);
+    EXPECT_TRUE(run.StaysQuiet(1500));
+    EXPECT_FALSE(Exists(folder + "\\game-record.txt"));
+
+    // Without an update both quit buttons ask SureQuit; No keeps the launcher.
+    Click(main, 1027);
+    ASSERT_TRUE(run.WaitBox(box));
+    EXPECT_EQ(Ansi("SureQuit"), box.text);
+    EXPECT_EQ(Ansi("QuitGame"), box.caption);
+    EXPECT_TRUE(box.yesNo);
+    run.Answer(box, IDNO);
+    EXPECT_TRUE(run.StaysQuiet(1000));
+    Click(main, 1032);
+    ASSERT_TRUE(run.WaitBox(box));
+    EXPECT_EQ(Ansi("SureQuit"), box.text);
+    run.Answer(box, IDYES);
+    ExpectEnds(0);
+}
+
+TEST_F(LoaderE2E, GameMissingDisablesTheStartButton) {
+    Layout s;
+    s.game = false;
+    Prepare(s);
+    Script("\"scenario\": \"up_to_date\"");
+    Start();
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    HWND start = GetDlgItem(main, 1022);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(start); }, 5000));
+    EXPECT_TRUE(run.StaysQuiet(500));
+}
+
+// ---- Patch ------------------------------------------------------------------------------
+
+const char kPatchReceived[] =
+    "class #32770\n"
+    "ftp 1.0.0.4TO1.0.0.5.zip\n"
+    "http 1.0.0.5TO1.0.0.6.zip\n"
+    "job 1.0.0.3TO1.0.0.4.zip 2\n"
+    "job 1.0.0.4TO1.0.0.5.zip 1\n"
+    "job 1.0.0.5TO1.0.0.6.zip 1\n"
+    "info 1.0.0.6:1.0.0.3:patch.example:patcher:pw:2121:x\n"
+    "digest 1.0.0.3TO1.0.0.4.zip 21c0f725a034f8c424bcab31358b3cf1\n"
+    "digest 1.0.0.4TO1.0.0.5.zip 34febdb5f04de0064314a66d99aae753\n"
+    "digest 1.0.0.5TO1.0.0.6.zip a57cdeb4943f6e0a064e9bea4cc5fa37\n"
+    "end\n";
+
+// The received file without its window line (checked apart), lines joined by "\n".
+std::string Received(const std::string& text, std::string* window) {
+    std::string out;
+    for (const auto& l : Lines(text)) {
+        if (l.compare(0, 7, "window ") == 0) {
+            if (window) *window = l.substr(7);
+            continue;
+        }
+        out += l + "\n";
+    }
+    return out;
+}
+
+TEST_F(LoaderE2E, PatchHandsThePlanToTheComponentFollowsItsProgressAndThenStartsTheGame) {
+    Layout s;
+    s.patchFiles = {{"1.0.0.3TO1.0.0.4.zip", "patch 1"}, {"1.0.0.4TO1.0.0.5.zip", "not patch 2"}};
+    const std::string file = "1.0.0.4TO1.0.0.5.zip";
+    s.componentScript =
+        "wait go1\r\n"
+        "notify 2 0 0 0 " + file + "\r\nsleep 400\r\nprobe begin\r\n"
+        "notify 3 0 40 75 " + file + "\r\nsleep 400\r\nprobe progress\r\n"
+        "notify 4 0 100 80 " + file + "\r\nsleep 400\r\nprobe filedone\r\n"
+        "notify 6 0 100 100\r\nsleep 400\r\nprobe alldone\r\n"
+        "version 1 1.0.0.5\r\nversion 2 " + std::string(u8"正在安装") + "\r\nsleep 400\r\nprobe version\r\n"
+        "wait go2\r\n"
+        "notify 10 0 100 100 " + std::string(u8"更新完成") + "\r\nsleep 600\r\nprobe complete\r\n";
+    Prepare(s);
+    Script("\"scenario\": \"patch\"");
+    Start();
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(2, Ask(GetDlgItem(main, 1047), LB_GETCURSEL));
+    EXPECT_FALSE(Exists(folder + "\\pellmark-received.txt"));  // waits for the click
+
+    Click(main, 1022);
+    ASSERT_TRUE(WaitFor([&] { return Exists(folder + "\\pellmark-received.txt"); }, 10000));
+    std::string window;
+    EXPECT_EQ(kPatchReceived, Received(ReadAll(folder + "\\pellmark-received.txt"), &window));
+    EXPECT_EQ(std::to_string(reinterpret_cast<uintptr_t>(run.Background(main))), window);
+    EXPECT_TRUE(Exists(folder + "\\temp"));
+
+    // A second click while the update runs starts no second thread.
+    Click(main, 1022);
+    Sleep(500);
+    Go("go1");
+    const auto begin = Probe("begin");
+    EXPECT_EQ(Utf8("DownLoadBegin") + ":" + file, begin.at("status"));
+    EXPECT_EQ("0", begin.at("now"));
+    const auto progress = Probe("progress");
+    EXPECT_EQ(Utf8("DownLoadFile") + ":" + file + "," + Utf8("DownLoadProgress") + ":40",
+              progress.at("status"));
+    EXPECT_EQ("40", progress.at("now"));
+    EXPECT_EQ("75", progress.at("total"));
+    EXPECT_EQ("", progress.at("totaltext"));  // the total bar shows no text of its own
+    EXPECT_EQ("1", progress.at("busy"));
+    const auto done = Probe("filedone");
+    EXPECT_EQ(Utf8("DownLoadFinnish") + "!", done.at("status"));
+    EXPECT_EQ("100", done.at("now"));
+    EXPECT_EQ("80", done.at("total"));
+    const auto all = Probe("alldone");
+    EXPECT_EQ(Utf8("DownLoadAllFinnish") + "!", all.at("status"));
+    EXPECT_EQ("100", all.at("total"));
+    const auto version = Probe("version");
+    EXPECT_EQ(u8"正在安装", version.at("status"));
+    // Code 1 writes FileVersion only; what is held and shown stays.
+    EXPECT_EQ("1.0.0.5", Ini(folder, "BasicConfig", "FileVersion"));
+    EXPECT_EQ(Utf8("NowVersion") + ":1.0.0.3", version.at("nowversion"));
+    EXPECT_EQ(Utf8("LastVersion") + ":1.0.0.6", version.at("newversion"));
+
+    Go("go2");
+    const auto complete = Probe("complete");
+    EXPECT_EQ("1.0.0.6", Ini(folder, "BasicConfig", "FileVersion"));
+    EXPECT_EQ(Utf8("NowVersion") + ":1.0.0.6", complete.at("nowversion"));
+    EXPECT_EQ(Utf8("ClickToEnterGame"), complete.at("status"));
+    EXPECT_EQ("1", complete.at("ready"));
+    EXPECT_EQ("0", complete.at("busy"));
+    ASSERT_TRUE(WaitLog("return"));
+    const auto log = Lines(ComponentLog());
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), "start"));
+
+    Click(main, 1022);
+    ExpectEnds(0);
+    ASSERT_TRUE(WaitGame());
+    EXPECT_EQ(std::string(kGame) + " -w 1", Field(Game(), "cmdline"));
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes[0];
+}
+
+TEST_F(LoaderE2E, PatchWithoutClickStartsAtOnceAndQuitDuringTheUpdateAsksFirst) {
+    Layout s;
+    s.skinXml = "without-click.xml";
+    s.componentScript = "block\r\n";
+    Prepare(s);
+    Script("\"scenario\": \"patch\"");
+    Start();
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(WaitLog("start"));
+
+    // No: the update goes on undisturbed.
+    Click(main, 1027);
+    Box box;
+    ASSERT_TRUE(run.WaitBox(box));
+    EXPECT_EQ(Ansi("DownLoadNowSureQuit"), box.text);
+    EXPECT_EQ(Ansi("QuitGame"), box.caption);
+    run.Answer(box, IDNO);
+    EXPECT_TRUE(run.StaysQuiet(1000));
+    EXPECT_EQ(std::string::npos, ComponentLog().find("stop"));
+
+    // The close button asks the same; Yes stops the component and the launcher ends.
+    Click(main, 1032);
+    ASSERT_TRUE(run.WaitBox(box));
+    EXPECT_EQ(Ansi("DownLoadNowSureQuit"), box.text);
+    run.Answer(box, IDYES);
+    ExpectEnds(0);
+    const auto log = Lines(ComponentLog());
+    EXPECT_EQ((std::vector<std::string>{"start", "stop", "unblocked", "return"}), log);
+}
+
+TEST_F(LoaderE2E, QuitWaitsForAComponentThatDoesNotStopOnlySoLong) {
+    Layout s;
+    s.skinXml = "without-click.xml";
+    s.componentScript = "block\r\nsleep 60000\r\n";
+    Prepare(s);
+    Script("\"scenario\": \"patch\"");
+    Start();
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(WaitLog("start"));
+    Click(main, 1027);
+    run.ExpectBox(Ansi("DownLoadNowSureQuit"), IDYES);
+    ASSERT_TRUE(run.WaitExit(30000));  // the 6000 ms wait ends; the component is still inside
+    EXPECT_EQ(0u, run.ExitCode());
+    EXPECT_EQ((std::vector<std::string>{"start", "stop", "unblocked"}), Lines(ComponentLog()));
+}
+
+TEST_F(LoaderE2E, ComponentMissingShowsItsPathAndQuits) {
+    Layout s;
+    s.component = Component::kNone;
+    Prepare(s);
+    Script("\"scenario\": \"patch\"");
+    Start();
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    Click(main, 1022);
+    run.ExpectBox(folder + "\\Pellmark.dll");
+    ExpectEnds(0);
+    EXPECT_EQ(1u, run.boxes.size());
+}
+
+TEST_F(LoaderE2E, ComponentWithoutStartExportLeavesTheLauncherBusyUntilThePlayerQuits) {
+    Layout s;
+    s.component = Component::kNoStart;
+    Prepare(s);
+    Script("\"scenario\": \"patch\"");
+    Start();
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    Click(main, 1022);
+    EXPECT_TRUE(run.StaysQuiet(2000));
+    EXPECT_FALSE(Exists(folder + "\\game-record.txt"));
+    Click(main, 1022);  // still busy: the click starts nothing
+    EXPECT_TRUE(run.StaysQuiet(1000));
+    Click(main, 1027);
+    run.ExpectBox(Ansi("DownLoadNowSureQuit"), IDYES);
+    ExpectEnds(0);
+    EXPECT_FALSE(Exists(folder + "\\game-record.txt"));
+}
+
+TEST_F(LoaderE2E, ComponentAskingToQuitEndsTheLauncher) {
+    Layout s;
+    s.skinXml = "without-click.xml";
+    s.componentScript = "notify 20 0 0 0 bye\r\nnotify 100 0 0 0\r\n";
+    Prepare(s);
+    Script("\"scenario\": \"patch\"");
+    Start();
+    ExpectEnds(0);
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes[0];
+}
+
+// ---- Self-update and refusals -----------------------------------------------------------
+
+TEST_F(LoaderE2E, SelfUpdateShowsTovrinInfoThenStartsTheUpdaterHiddenAndQuits) {
+    Layout s;
+    s.updater = Layout::Updater::kStandIn;
+    Prepare(s);
+    Script("\"scenario\": \"self_update\"");
+    Start();
+    run.ExpectBox(Ansi("TovrinInfo"));
+    ExpectEnds(0);
+    ASSERT_TRUE(WaitGame());  // the stand-in notes how it was started
+    EXPECT_EQ("2.0.0.0:loader-2.0.0.0.7z:127.0.0.1:tovrin:secret:21", Field(Game(), "cmdline"));
+    EXPECT_EQ("1 0", Field(Game(), "show"));  // STARTF_USESHOWWINDOW, SW_HIDE
+    EXPECT_EQ(folder, Field(Game(), "folder"));
+}
+
+TEST_F(LoaderE2E, SelfUpdateWithoutTheUpdaterSaysSoAndQuits) {
+    Prepare(Layout());
+    Script("\"scenario\": \"self_update\"");
+    Start();
+    run.ExpectBox(Ansi("TovrinInfo"));
+    Box box;
+    ASSERT_TRUE(run.WaitBox(box));
+    EXPECT_NE(std::string::npos, box.text.find("http")) << box.text;  // names the portal
+    run.Answer(box, IDOK);
+    ExpectEnds(0);
+}
+
+TEST_F(LoaderE2E, SelfUpdateThroughTheRealUpdaterFtpAnd7ZipReachesTheNextProgram) {
+    Layout s;
+    s.updater = Layout::Updater::kReal;
+    Prepare(s);
+    Script("\"scenario\": \"self_update\", \"version_reply\": {\"ftp_port\": " +
+           Env("LOADER_E2E_FTP_PORT") + ", \"user\": \"" + Env("LOADER_E2E_FTP_USER") +
+           "\", \"password\": \"" + Env("LOADER_E2E_FTP_PASSWORD") + "\"}");
+    Start();
+    run.ExpectBox(Ansi("TovrinInfo"));
+    ExpectEnds(0);
+    // tovrin.exe fetches the archive, unpacks the new Loader.exe over the old one and starts it.
+    ASSERT_TRUE(WaitFor([&] { return Exists(folder + "\\next-ran.txt"); }, 60000))
+        << "the next program did not run";
+    EXPECT_EQ("ran\r\n" + folder + "\\Loader.exe\r\n", ReadAll(folder + "\\next-ran.txt"));
+    EXPECT_EQ("2.0.0.0", Ini(folder, "BasicConfig", "UpdateExeVersion"));
+    EXPECT_EQ("1.0.0.3", Ini(folder, "BasicConfig", "FileVersion"));
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* scenario;
+    std::function<void(const std::string&)> check;  // the box's text
+};
+
+class Refusal : public LoaderE2E, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, ShowsItsBoxAndQuits) {
+    Prepare(Layout());
+    Script(std::string("\"scenario\": \"") + GetParam().scenario + "\"");
+    Start();
+    Box box;
+    ASSERT_TRUE(run.WaitBox(box));
+    GetParam().check(box.text);
+    run.Answer(box, IDOK);
+    ExpectEnds(0);
+    EXPECT_EQ(1u, run.boxes.size());
+    EXPECT_FALSE(Exists(folder + "\\pellmark-log.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Refusal,
+    testing::Values(
+        RefusalCase{"OlderThanTheMinimum", "too_old",
+                    [](const std::string& t) { EXPECT_NE(std::string::npos, t.find("http")) << t; }},
+        RefusalCase{"NewerThanTheLatest", "too_new",
+                    [](const std::string& t) { EXPECT_EQ(Ansi("VersionErrorInfo"), t); }}),
+    [](const testing::TestParamInfo<RefusalCase>& i) { return std::string(i.param.name); });
+
+// ---- Link faults ------------------------------------------------------------------------
+
+TEST_F(LoaderE2E, RefusedLoginChangesNothing) {
+    Prepare(Layout());
+    Script("\"scenario\": \"login_refused\"");
+    Start();
+    HWND main = run.WaitMain();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(WaitFor([&] { return !linktest::Packets(Records(), 10).empty(); }, 10000));
+    EXPECT_TRUE(run.StaysQuiet(2000));
+    EXPECT_EQ(0, Ask(GetDlgItem(main, 1047), LB_GETCOUNT));
+    EXPECT_TRUE(linktest::Packets(Records(), 1).empty());  // no version report
+    Click(main, 1027);
+    run.ExpectBox(Ansi("SureQuit"), IDYES);
+    ExpectEnds(0);
+}
+
+TEST_F(LoaderE2E, ReceiveFailureShowsTheNetworkErrorAndQuits) {
+    Prepare(Layout());
+    Script("\"scenario\": \"receive_failure\"");
+    Start();
+    run.ExpectBox("Network Error!Check Network Please!");
+    ExpectEnds(0);
+}
+
+TEST_F(LoaderE2E, FailedMachineReportIsReportedAndTheNextAcceptedLoginReportsAgain) {
+    Layout s;
+    s.run = "first";
+    Prepare(s);
+    Script("\"scenario\": \"machine_report_failure\"");
+    Start();
+    run.ExpectBox("Check the Network Please!");
+    EXPECT_EQ("first", Ini(folder, "BasicConfig", "Run"));
+    // The dropped connection ends this run; the next start logs in and reports.
+    ASSERT_TRUE(run.WaitExit(30000));
+    LoaderRun second;
+    ASSERT_TRUE(second.Start(folder, "-w 1"));
+    HWND main = second.WaitMain();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(WaitFor([&] { return Ini(folder, "BasicConfig", "Run") == "nofirst"; }, 20000));
+    EXPECT_EQ(1u, linktest::Packets(Records(), 3).size());  // the first one never went out
+    Click(main, 1027);
+    second.ExpectBox(Ansi("SureQuit"), IDYES);
+    ASSERT_TRUE(second.WaitExit());
+}
+
+// ---- Skin and look ----------------------------------------------------------------------
+
+TEST_F(LoaderE2E, WithoutInterfaceConfigItSaysSoThenUsesTheFixedPicturesAndQuits) {
+    Layout s;
+    s.skinXml = "";
+    Prepare(s);
+    Script("\"scenario\": \"up_to_date\"");
+    Start();
+    ASSERT_TRUE(run.WaitExit());
+    EXPECT_EQ(0u, run.ExitCode());
+    ASSERT_GE(run.boxes.size(), 1u);
+    EXPECT_EQ("读取InterfaceConfig.xml文件失败!", run.boxes[0]);
+    EXPECT_EQ((std::vector<std::string>{"读取InterfaceConfig.xml文件失败!",
+                                        "读取文件" + folder + "\\Loader\\beijing.png失败!",
+                                        "读取文件" + folder + "\\Loader\\beijing.bmp失败!"}),
+              run.boxes);
+}
+
+TEST_F(LoaderE2E, MissingImagesAreNamedInOneBoxInEntryAndImageOrder) {
+    Layout s;
+    s.removeImages = {"b1031_pressed.bmp", "start_ready_hover.bmp", "b1023_normal.bmp",
+                      "b1023_pressed.bmp"};
+    Prepare(s);
+    Script("\"scenario\": \"up_to_date\"");
+    Start();
+    const std::string skin = folder + "\\skin\\";
+    run.ExpectBox("读取文件:" + skin + "start_ready_hover.bmp 失败! " +
+                  "读取文件:" + skin + "b1031_pressed.bmp 失败! " +
+                  "读取文件:" + skin + "b1023_normal.bmp 失败! " +
+                  "读取文件:" + skin + "b1023_pressed.bmp 失败! ");
+    EXPECT_TRUE(run.WaitMain());
+    EXPECT_TRUE(run.StaysQuiet(1000));
+}
+
+TEST_F(LoaderE2E, EntriesNotShownAreDisabledAndTheirImagesNotLoaded) {
+    Layout s;
+    s.skinXml = "hidden.xml";  // 1019, 1021, 1033 and the pane 1028 not shown
+    s.removeImages = {"bar1021.bmp", "b1033_normal.bmp", "b1033_hover.bmp", "b1033_pressed.bmp"};
+    Prepare(s);
+    Script("\"scenario\": \"up_to_date\"");
+    Start();
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(run.StaysQuiet(500));  // nothing missing is reported
+    for (int id : {1019, 1021, 1033, 1028}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(main, id))) << id;
+    for (int id : {1017, 1018, 1020, 1022, 1024, 1025, 1029, 1030, 1047})
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main, id))) << id;
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(main, 1028)));  // the pane stays hidden
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(main, 1029)));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(main, 1030)));
+}
+
+// The mask's shape: every pixel whose colour differs from the top-left one.
+std::vector<std::vector<bool>> MaskShape(const std::string& path, int& w, int& h) {
+    std::vector<std::vector<bool>> shape;
+    HBITMAP bmp = static_cast<HBITMAP>(
+        LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (!bmp) return shape;
+    BITMAP info = {};
+    GetObjectA(bmp, sizeof(info), &info);
+    w = info.bmWidth;
+    h = info.bmHeight;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    const COLORREF key = GetPixel(dc, 0, 0);
+    shape.assign(h, std::vector<bool>(w));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) shape[y][x] = GetPixel(dc, x, y) != key;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+    return shape;
+}
+
+TEST_F(LoaderE2E, WindowsTakeTheSkinShapeColourKeyAndMoveTogether) {
+    Prepare(Layout());
+    Script("\"scenario\": \"up_to_date\"");
+    Start();
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    HWND background = run.Background(main);
+    ASSERT_TRUE(background);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(background) && IsWindowVisible(main); }, 5000));
+
+    // Both windows on one rectangle of the picture's size, centred on the screen.
+    RECT b = {}, m = {};
+    GetWindowRect(background, &b);
+    GetWindowRect(main, &m);
+    EXPECT_EQ(600, b.right - b.left);
+    EXPECT_EQ(380, b.bottom - b.top);
+    EXPECT_TRUE(EqualRect(&b, &m));
+    EXPECT_NEAR((GetSystemMetrics(SM_CXSCREEN) - 600) / 2, b.left, 1);
+
+    // The mask region, through its rectangles.
+    int w = 0, h = 0;
+    const auto shape = MaskShape(folder + "\\skin\\mask.bmp", w, h);
+    ASSERT_EQ(600, w);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(ERROR, GetWindowRgn(background, region));
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) wrong += (PtInRegion(region, x, y) != FALSE) != shape[y][x];
+    EXPECT_EQ(0, wrong);
+    EXPECT_FALSE(PtInRegion(region, 0, 0));
+    EXPECT_TRUE(PtInRegion(region, 300, 190));
+    DeleteObject(region);
+
+    // The main window: magenta is its colour key.
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(main, &key, &alpha, &flags));
+    EXPECT_EQ(RGB(255, 0, 255), key);
+    EXPECT_TRUE(flags & LWA_COLORKEY);
+
+    // The screen shows the picture where the main window is colour-keyed, not magenta.
+    HDC screen = GetDC(nullptr);
+    const COLORREF seen = GetPixel(screen, b.left + 300, b.top + 170);
+    ReleaseDC(nullptr, screen);
+    EXPECT_NE(RGB(255, 0, 255), seen);
+    EXPECT_LT(GetBValue(seen) + GetGValue(seen) + GetRValue(seen), 3 * 160) << std::hex << seen;
+
+    // Enter and Esc end neither window.
+    for (HWND window : {main, background}) {
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    }
+    EXPECT_TRUE(run.StaysQuiet(800));
+    EXPECT_TRUE(IsWindowVisible(main));
+
+    // A drag of the background, by real mouse input on a see-through spot of the main window.
+    POINT from = {b.left + 300, b.top + 150};
+    SetCursorPos(from.x, from.y);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    Sleep(100);
+    for (int i = 1; i <= 10; ++i) {
+        SetCursorPos(from.x - 4 * i, from.y - 3 * i);
+        Sleep(30);
+    }
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    RECT b2 = {}, m2 = {};
+    WaitFor([&] { GetWindowRect(background, &b2); return b2.left != b.left; }, 3000);
+    Sleep(300);
+    GetWindowRect(background, &b2);
+    GetWindowRect(main, &m2);
+    EXPECT_EQ(b.left - 40, b2.left);
+    EXPECT_EQ(b.top - 30, b2.top);
+    EXPECT_TRUE(EqualRect(&b2, &m2));
+
+    // Minimise hides both.
+    Click(main, 1031);
+    EXPECT_TRUE(WaitFor([&] { return IsIconic(background) && !IsWindowVisible(main); }, 3000));
+    EXPECT_TRUE(run.StaysQuiet(300));
+}
+
+}  // namespace
