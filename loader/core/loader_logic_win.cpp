@@ -227,8 +227,9 @@ LRESULT CLoaderLogic::HandleNetError(WPARAM wParam) {
 LRESULT CLoaderLogic::HandlePacket(WPARAM wParam) {
     auto* stream = reinterpret_cast<Binary_Stream*>(wParam);
     if (!stream) return 0;
-    // Fields that do not fit read as 0: a packet shorter than its header is of type 0.
+    // A packet shorter than its header is of type 0: nothing of it is taken.
     PacketHeader header = {0, 0, 0};
+    if (int64_t(stream->Capacity()) - stream->ReadPos() < PACKET_HEADER_SIZE) return 0;
     stream->ReadInt32(header.length).ReadInt32(header.type).ReadInt32(header.result);
     if (header.type == PKT_VERSION) {
         m_socket.m_bStopLoop = true;

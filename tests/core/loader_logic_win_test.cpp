@@ -238,11 +238,12 @@ TEST_F(LogicWin, VersionNoteAndCompletionWriteFileVersion) {
         s_->m_strLatestVersion = "1.0.0.2";
         Logic().m_hUpdateThread = CreateThread(nullptr, 0, EndAtOnce, nullptr, 0, nullptr);
         dlg_->m_StartGame.m_bBusy = true;
+        dlg_->m_NowVersion.m_strText = L"Now:1.0.0.1";
 
         Send(WM_LOADER_VERSION, 1, 0, 0, "1.0.0.9");
         EXPECT_EQ(IniValue(ini, "FileVersion"), "1.0.0.9");
         EXPECT_EQ(s_->m_strFileVersion, "1.0.0.1");
-        EXPECT_EQ(dlg_->m_NowVersion.m_strText, L"");
+        EXPECT_EQ(dlg_->m_NowVersion.m_strText, L"Now:1.0.0.1");
         Send(WM_LOADER_VERSION, 2, 0, 0, "note");
         EXPECT_EQ(Status(), L"note");
 
@@ -495,6 +496,63 @@ TEST_F(LogicWin, RefusalsAndAMissingUpdaterNameThePortalAndQuitWithoutRefresh) {
         }
         TakePosted();
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Word(int32_t v) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += char((uint32_t(v) >> (8 * i)) & 0xff);
+    return out;
+}
+
+TEST_F(LogicWin, PacketsByTypeAndResult) {
+    s_->m_strFileVersion = "1.0.0.1";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t state;
+        bool stopsLoop;
+    };
+    const Case cases[] = {
+        // Shorter than its header: type 0, ignored.
+        {"short", Word(8) + Word(PKT_VERSION), 0, false},
+        {"login refused", Word(12) + Word(PKT_LOGIN) + Word(1), 0, false},
+        {"other type", Word(12) + Word(7) + Word(0), 0, false},
+        // A version reply of an unknown subtype: nothing more read, the view refreshed.
+        {"subtype 3", Word(12) + Word(PKT_VERSION) + Word(3), STATE_REPLY_DONE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Logic().m_nState = 0;
+        Logic().m_socket.m_bStopLoop = false;
+        Binary_Stream stream(int32_t(c.bytes.size()));
+        stream.WriteBytes(c.bytes.data(), int32_t(c.bytes.size()));
+        bool handled = false;
+        ForwardLoaderMessage(Logic(), WM_LOADER_PACKET, reinterpret_cast<WPARAM>(&stream), handled);
+        EXPECT_EQ(Logic().m_nState, c.state);
+        EXPECT_EQ(Logic().m_socket.m_bStopLoop.load(), c.stopsLoop);
+    }
+    EXPECT_TRUE(dlg_->m_StartGame.m_bBusy);  // the refresh of subtype 3: versions differ
+}
+
+// An accepted login on the first run whose machine report cannot be sent (no connection): the
+// box, the failed state, and the first run still pending for the next login.
+TEST_F(LogicWin, AFailedMachineReportKeepsTheFirstRun) {
+    s_->m_bFirstRun = true;
+    const std::string login = Word(12) + Word(PKT_LOGIN) + Word(0);
+    Binary_Stream stream(int32_t(login.size()));
+    stream.WriteBytes(login.data(), int32_t(login.size()));
+    BoxAnswerer boxes({IDOK});
+    bool handled = false;
+    ForwardLoaderMessage(Logic(), WM_LOADER_PACKET, reinterpret_cast<WPARAM>(&stream), handled);
+    boxes.Join();
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, L"Check the Network Please!");
+    EXPECT_EQ(Logic().m_nState, STATE_FAILED);
+    EXPECT_TRUE(s_->m_bFirstRun);
 }
 
 }  // namespace
