@@ -2,6 +2,9 @@
 
 #include <objbase.h>
 
+#include <memory>
+#include <vector>
+
 #include "win/dialog_template_win.h"
 #include "win/ole_control_win.h"
 
@@ -121,16 +124,22 @@ Dialog::~Dialog() {
         RemovePropA(m_hWnd, kDialogProp);
         if (!m_modal) DestroyWindow(m_hWnd);
     }
+    delete m_ole;
 }
 
 Dialog* Dialog::FromHandle(HWND window) {
     return static_cast<Dialog*>(GetPropA(window, kDialogProp));
 }
 
-struct Dialog::OleItem {
-    DialogItemTemplate item;
-    CLSID clsid;
-    DWORD previousId;  // the item before it in the template, 0 for the first
+struct Dialog::OleParts {
+    struct Item {
+        DialogItemTemplate item;
+        CLSID clsid;
+        DWORD previousId;  // the item before it in the template, 0 for the first
+    };
+    std::vector<DWORD> dialogTemplate;
+    std::vector<Item> items;
+    std::vector<std::unique_ptr<OleControlHost>> controls;
 };
 
 INT_PTR Dialog::DoModal(HINSTANCE instance, int templateId, HWND parent) {
@@ -152,43 +161,47 @@ bool Dialog::CreateModeless(HINSTANCE instance, int templateId, HWND parent) {
 }
 
 const DLGTEMPLATE* Dialog::PrepareTemplate(HINSTANCE instance, int templateId) {
-    m_oleItems.clear();
+    delete m_ole;
+    m_ole = nullptr;
     DialogTemplate t;
     if (!LoadDialogTemplate(instance, templateId, t)) return nullptr;
+    auto parts = std::make_unique<OleParts>();
     std::vector<DialogItemTemplate> kept;
     DWORD previous = 0;
     for (DialogItemTemplate& item : t.items) {
         CLSID clsid;
         if (item.IsOleControl() &&
             SUCCEEDED(CLSIDFromString(const_cast<LPOLESTR>(item.windowClass.text.c_str()), &clsid))) {
-            m_oleItems.push_back(std::make_unique<OleItem>(OleItem{item, clsid, previous}));
+            parts->items.push_back(OleParts::Item{item, clsid, previous});
         } else {
             kept.push_back(item);
         }
         previous = item.id;
     }
-    if (m_oleItems.empty()) return nullptr;
+    if (parts->items.empty()) return nullptr;
     t.items = std::move(kept);
-    m_template = BuildDialogTemplate(t);
-    return reinterpret_cast<const DLGTEMPLATE*>(m_template.data());
+    parts->dialogTemplate = BuildDialogTemplate(t);
+    m_ole = parts.release();
+    return reinterpret_cast<const DLGTEMPLATE*>(m_ole->dialogTemplate.data());
 }
 
 void Dialog::CreateOleControls() {
-    for (const auto& ole : m_oleItems) {
-        const DialogItemTemplate& item = ole->item;
+    if (!m_ole) return;
+    for (const OleParts::Item& ole : m_ole->items) {
+        const DialogItemTemplate& item = ole.item;
         RECT rect = {item.x, item.y, item.x + item.cx, item.y + item.cy};
         MapDialogRect(m_hWnd, &rect);
         auto host = std::make_unique<OleControlHost>();
-        host->Create(ole->clsid, m_hWnd, static_cast<int>(item.id), item.style, rect);
+        host->Create(ole.clsid, m_hWnd, static_cast<int>(item.id), item.style, rect);
         // Keep the template's order among the siblings.
         if (host->Handle()) {
-            HWND after = ole->previousId ? GetDlgItem(m_hWnd, static_cast<int>(ole->previousId))
-                                         : HWND_TOP;
+            HWND after = ole.previousId ? GetDlgItem(m_hWnd, static_cast<int>(ole.previousId))
+                                        : HWND_TOP;
             if (after)
                 SetWindowPos(host->Handle(), after, 0, 0, 0, 0,
                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
-        m_oleControls.push_back(std::move(host));
+        m_ole->controls.push_back(std::move(host));
     }
 }
 
@@ -247,7 +260,7 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND h, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_NCDESTROY) {
         RemovePropA(h, kDialogProp);
         self->m_hWnd = nullptr;
-        self->m_oleControls.clear();
+        if (self->m_ole) self->m_ole->controls.clear();
     }
     if (!handled) return FALSE;
     // These messages return their result directly instead of through DWLP_MSGRESULT.

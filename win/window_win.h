@@ -4,12 +4,7 @@
 
 #include <windows.h>
 
-#include <memory>
-#include <vector>
-
 namespace win {
-
-class OleControlHost;
 
 // A window we create from a registered class, or a control we subclass.
 class Window {
@@ -91,10 +86,9 @@ private:
     void CreateOleControls();
 
     bool m_modal = false;
-    std::vector<DWORD> m_template;
-    struct OleItem;
-    std::vector<std::unique_ptr<OleItem>> m_oleItems;
-    std::vector<std::unique_ptr<OleControlHost>> m_oleControls;
+    // The stripped template and its OLE items and controls; owned, deleted with the dialog.
+    struct OleParts;
+    OleParts* m_ole = nullptr;
 };
 
 }  // namespace win

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "loader/ui/z_button_win.h"
 #include "loader/ui/z_color_static_win.h"
 #include "loader/ui/z_list_box_win.h"
-#include "win/dialog_controls_win.h"
 #include "win/gdi_win.h"
 #include "win/window_win.h"
 
@@ -79,21 +79,30 @@ public:
     CLoaderLogic m_Logic;
     CInterfaceConfig m_Config;
 
+    // Hands a link button's web address to the shell (ShellExecuteA when empty); tests put in
+    // their own to see what would be opened.
+    std::function<void(const std::string& address)> m_openInShell;
+
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override {}
     void OnCancel() override {}
-    void OnButtonClicked(int id, HWND control) override;
+    bool OnButtonClicked(int id, HWND control) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
     void DoDataExchange();
     void OnStartGame();
     void OnGameConfig();
-    void OnQuitGame();
+    void OnQuitGame(CZButton& clicked);
     void OnMinimize();
     void OnWebLink(CZWebLinkButton& button);
-    HBRUSH OnCtlColor(HDC dc, HWND control, UINT kind, HBRUSH base);
+    // The brush for a colour query, or null for the default answer.
+    HBRUSH OnCtlColor(HDC dc, UINT message);
+    CZColorStatic* Label(int id);
+    CZButton* Button(int id);
+    CZWebLinkButton* Link(int id);
+    CExplorer1* Pane(int id);
 
     HWND m_hOwner;
 };

@@ -1,0 +1,266 @@
+#include "loader/ui/z_background_dlg_win.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "loader/app/quillmark_app_win.h"
+#include "loader/core/loader_logic_win.h"
+#include "loader/res/resource.h"
+#include "loader/ui/mask_region.h"
+#include "loader/ui/z_window_dlg_win.h"
+#include "win/gdiplus_win.h"
+
+namespace {
+const char kFixedPicture[] = "Loader\\beijing.png";
+const char kFixedMask[] = "Loader\\beijing.bmp";
+
+// Where the framework puts a dialog without an owner: centred on its monitor's work area.
+void CenterOnScreen(HWND window) {
+    RECT r = {};
+    GetWindowRect(window, &r);
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &mi);
+    const RECT& wa = mi.rcWork;
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    SetWindowPos(window, nullptr, wa.left + (wa.right - wa.left - w) / 2,
+                 wa.top + (wa.bottom - wa.top - h) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+}  // namespace
+
+std::wstring AnsiToWide(const std::string& ansi) {
+    std::vector<wchar_t> buffer(1024, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), static_cast<int>(ansi.size() + 1), buffer.data(),
+                        1024);
+    buffer[1023] = L'\0';
+    return std::wstring(buffer.data());
+}
+
+void ApplyMaskRegion(HBITMAP mask, HDC dc) {
+    HWND window = WindowFromDC(dc);
+    BITMAP info = {};
+    if (mask && GetObjectA(mask, sizeof(info), &info) == sizeof(info) && info.bmWidth > 0 &&
+        info.bmHeight > 0) {
+        const int w = info.bmWidth;
+        const int h = info.bmHeight;
+        // The mask's colours as COLORREFs, top row first.
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+        {
+            win::MemoryDC memory(dc);
+            BITMAPINFO bi = {};
+            bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+            bi.bmiHeader.biWidth = w;
+            bi.bmiHeader.biHeight = -h;
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            bi.bmiHeader.biCompression = BI_RGB;
+            if (!GetDIBits(memory.Get(), mask, 0, static_cast<UINT>(h), pixels.data(), &bi,
+                           DIB_RGB_COLORS))
+                pixels.assign(pixels.size(), 0);
+            for (uint32_t& p : pixels) p = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+        const std::vector<MaskRect> runs = ScanMaskRuns(w, h, pixels);
+        // The union of the runs, in one call.
+        std::vector<BYTE> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
+        auto* rgn = reinterpret_cast<RGNDATA*>(data.data());
+        rgn->rdh.dwSize = sizeof(RGNDATAHEADER);
+        rgn->rdh.iType = RDH_RECTANGLES;
+        rgn->rdh.nCount = static_cast<DWORD>(runs.size());
+        rgn->rdh.nRgnSize = static_cast<DWORD>(runs.size() * sizeof(RECT));
+        rgn->rdh.rcBound = {0, 0, w, h};
+        auto* rects = reinterpret_cast<RECT*>(rgn->Buffer);
+        for (size_t i = 0; i < runs.size(); ++i)
+            rects[i] = {runs[i].left, runs[i].top, runs[i].right, runs[i].bottom};
+        HRGN region = runs.empty() ? CreateRectRgn(0, 0, 0, 0)
+                                   : ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rgn);
+        if (window && region) {
+            // The system owns the region from here on.
+            if (!SetWindowRgn(window, region, TRUE)) DeleteObject(region);
+        } else if (region) {
+            DeleteObject(region);
+        }
+    }
+    if (window) SetForegroundWindow(window);
+}
+
+CZBackgroundDlg::CZBackgroundDlg()
+    : m_hIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {}
+
+CZBackgroundDlg::~CZBackgroundDlg() {
+    delete m_pMainDlg;
+    m_pMainDlg = nullptr;
+    if (m_hMemDC) {
+        SelectObject(m_hMemDC, m_memOld);
+        DeleteDC(m_hMemDC);
+    }
+    if (m_memBitmap) DeleteObject(m_memBitmap);
+}
+
+INT_PTR CZBackgroundDlg::DoModal() {
+    return win::Dialog::DoModal(GetModuleHandleA(nullptr), IDD_ZBACKGROUND_DIALOG, nullptr);
+}
+
+void CZBackgroundDlg::ShowMessage(const std::string& ansiText) {
+    MessageBoxA(m_hWnd, ansiText.c_str(), CQuillmarkApp::AppName().c_str(), MB_OK);
+}
+
+std::string CZBackgroundDlg::PicturePath() const {
+    const std::string dir = TheApp().GetModuleDir();
+    if (!m_Config.m_bLoaded) return dir + kFixedPicture;
+    return dir + m_Config.GetSkinFolder() + m_Config.GetBackgroundImage();
+}
+
+std::string CZBackgroundDlg::MaskPath() const {
+    const std::string dir = TheApp().GetModuleDir();
+    if (!m_Config.m_bLoaded) return dir + kFixedMask;
+    return dir + m_Config.GetSkinFolder() + m_Config.GetMaskImage();
+}
+
+int CZBackgroundDlg::OnCreate() {
+    if (!m_Config.Load("InterfaceConfig.xml", TheApp().GetModuleDir()))
+        ShowMessage("读取InterfaceConfig.xml文件失败!");
+    m_pMainDlg = new CZWindowDlg(m_hWnd);
+    m_pMainDlg->SetConfig(m_Config);
+    m_pMainDlg->Create();
+    if (m_pMainDlg->GetSafeHwnd()) ShowWindow(m_pMainDlg->GetSafeHwnd(), SW_SHOW);
+    return 0;
+}
+
+BOOL CZBackgroundDlg::OnInitDialog() {
+    // The dialog layer sees no WM_CREATE: the creation step runs first here.
+    if (OnCreate() == -1) {
+        End(-1);
+        return FALSE;
+    }
+    SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+    const std::string picture = PicturePath();
+    win::GpImage* image = nullptr;
+    if (GdipLoadImageFromFile(AnsiToWide(picture).c_str(), &image) != 0) {
+        char text[1200];
+        std::snprintf(text, sizeof(text), "读取文件%s失败!", picture.c_str());
+        ShowMessage(text);
+    }
+    UINT width = 0, height = 0;
+    if (image) {
+        GdipGetImageWidth(image, &width);
+        GdipGetImageHeight(image, &height);
+    }
+
+    m_blend.BlendOp = AC_SRC_OVER;
+    m_blend.BlendFlags = 0;
+    m_blend.SourceConstantAlpha = 255;
+    m_blend.AlphaFormat = AC_SRC_ALPHA;
+
+    const LONG exStyle = GetWindowLongA(m_hWnd, GWL_EXSTYLE);
+    SetWindowLongA(m_hWnd, GWL_EXSTYLE, exStyle ^ WS_EX_LAYERED);
+
+    HDC windowDC = GetDC(m_hWnd);
+    m_hMemDC = CreateCompatibleDC(windowDC);
+    m_memBitmap = CreateCompatibleBitmap(windowDC, static_cast<int>(width), static_cast<int>(height));
+    m_memOld = SelectObject(m_hMemDC, m_memBitmap);
+
+    RECT rect = {};
+    GetWindowRect(m_hWnd, &rect);
+    POINT dest = {rect.left, rect.top};
+
+    win::GpGraphics* graphics = nullptr;
+    if (GdipCreateFromHDC(m_hMemDC, &graphics) == 0 && image)
+        GdipDrawImageRectI(graphics, image, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
+
+    using UpdateLayeredFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
+                                          BLENDFUNCTION*, DWORD);
+    HMODULE user32 = LoadLibraryA("User32.DLL");
+    auto update = user32 ? reinterpret_cast<UpdateLayeredFn>(
+                               reinterpret_cast<void*>(GetProcAddress(user32, "UpdateLayeredWindow")))
+                         : nullptr;
+    if (update) {
+        SIZE size = {static_cast<LONG>(width), static_cast<LONG>(height)};
+        POINT source = {0, 0};
+        update(m_hWnd, windowDC, &dest, &size, m_hMemDC, &source, 0, &m_blend, ULW_ALPHA);
+    }
+    if (user32) FreeLibrary(user32);
+    ReleaseDC(m_hWnd, windowDC);
+
+    const std::string maskPath = MaskPath();
+    win::Bitmap mask = win::LoadDibSection(maskPath);
+    if (!mask) {
+        char text[1200];
+        std::snprintf(text, sizeof(text), "读取文件%s失败!", maskPath.c_str());
+        ShowMessage(text);
+    }
+    m_bmpMask.Reset(mask.Release());
+
+    MoveWindow(m_hWnd, rect.left, rect.top, static_cast<int>(width), static_cast<int>(height), TRUE);
+
+    HDC clientDC = GetDC(m_hWnd);
+    ApplyMaskRegion(m_bmpMask.Get(), clientDC);
+    ReleaseDC(m_hWnd, clientDC);
+
+    if (graphics) GdipDeleteGraphics(graphics);
+    if (image) GdipDisposeImage(image);
+    // As the framework does for a dialog without owner; the move brings the main window along.
+    CenterOnScreen(m_hWnd);
+    return TRUE;
+}
+
+LRESULT CZBackgroundDlg::OnNcHitTest(LPARAM point) {
+    const LRESULT hit = DefWindowProcA(m_hWnd, WM_NCHITTEST, 0, point);
+    return hit == HTCLIENT ? HTCAPTION : hit;
+}
+
+void CZBackgroundDlg::OnMove() {
+    if (!m_pMainDlg || !m_pMainDlg->GetSafeHwnd()) return;
+    RECT r = {};
+    GetWindowRect(m_hWnd, &r);
+    MoveWindow(m_pMainDlg->GetSafeHwnd(), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+void CZBackgroundDlg::OnDestroy() {
+    delete m_pMainDlg;
+    m_pMainDlg = nullptr;
+}
+
+void CZBackgroundDlg::OnPaint() {
+    win::PaintDC paint(m_hWnd);
+    if (!IsIconic(m_hWnd)) return;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hWnd, &ps);
+    SendMessageA(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT client = {};
+    GetClientRect(m_hWnd, &client);
+    const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    DrawIcon(dc, x, y, m_hIcon);
+    EndPaint(m_hWnd, &ps);
+}
+
+bool CZBackgroundDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_PAINT:
+        OnPaint();
+        result = 0;
+        return true;
+    case WM_QUERYDRAGICON:
+        result = reinterpret_cast<LRESULT>(m_hIcon);
+        return true;
+    case WM_NCHITTEST:
+        result = OnNcHitTest(lParam);
+        return true;
+    case WM_MOVE:
+        OnMove();
+        return false;
+    case WM_DESTROY:
+        OnDestroy();
+        return false;
+    }
+    if (m_pMainDlg) {
+        bool handled = false;
+        result = ForwardLoaderMessage(m_pMainDlg->m_Logic, message, wParam, handled);
+        if (handled) return true;
+    }
+    return false;
+}
