@@ -21,3 +21,10 @@ if(WIN32)
 
   add_executable(mini_dialog WIN32 ${CMAKE_CURRENT_LIST_DIR}/mini_dialog_win.cpp)
 endif()
+
+# The demo's camera under Xvfb: a desktop-coloured screen beneath, and a BMP of the launcher's
+# windows once they are shown.
+if(WIN32)
+  add_executable(screen_shot ${CMAKE_CURRENT_LIST_DIR}/screen_shot_win.cpp)
+  target_link_libraries(screen_shot PRIVATE user32 gdi32)
+endif()
