@@ -253,6 +253,12 @@ bool CZBackgroundDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     case WM_MOVE:
         OnMove();
         return false;
+    case WM_SIZE:
+        // Windows hides and shows the owned main window with a minimised and restored owner;
+        // Wine leaves it on screen, so the window says so itself.
+        if (wParam == SIZE_MINIMIZED) ShowOwnedPopups(m_hWnd, FALSE);
+        else if (wParam == SIZE_RESTORED) ShowOwnedPopups(m_hWnd, TRUE);
+        return false;
     case WM_DESTROY:
         OnDestroy();
         return false;
