@@ -189,7 +189,14 @@ Outcome RunDialog(Driven& dialog, const std::function<void(HWND)>& drive) {
         }
     });
     std::thread driver([&] {
-        if (WaitForSingleObject(dialog.m_ready, 10000) == WAIT_OBJECT_0) drive(dialog.m_shown);
+        if (WaitForSingleObject(dialog.m_ready, 10000) != WAIT_OBJECT_0) return;
+        drive(dialog.m_shown);
+        // Whatever the drive did to end it, the dialog must go; if not, the test fails and ends it.
+        for (int i = 0; i < 250 && IsWindow(dialog.m_shown); ++i) Sleep(20);
+        if (IsWindow(dialog.m_shown)) {
+            ADD_FAILURE() << "the dialog stayed open";
+            PostMessageA(dialog.m_shown, WM_COMMAND, MAKEWPARAM(IDC_GAMESET_EXIT, BN_CLICKED), 0);
+        }
     });
     out.result = dialog.DoModal();
     driver.join();
@@ -215,6 +222,32 @@ void Settle(Driven& d, HWND dialog) {
     uitest::PumpUntil([&] { return d.m_marks > before || !IsWindow(dialog); }, 5000);
 }
 
+// A real click on the title bar's close box: the first point of the caption row, from the right,
+// that the window reports as its close box.
+void ClickCloseBox(HWND dialog) {
+    RECT rc;
+    GetWindowRect(dialog, &rc);
+    for (int y = rc.top + 1; y < rc.top + 40; y += 2) {
+        for (int x = rc.right - 2; x > rc.right - 80; x -= 2) {
+            if (SendMessageA(dialog, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTCLOSE) continue;
+            SetForegroundWindow(dialog);
+            INPUT in[3] = {};
+            in[0].type = in[1].type = in[2].type = INPUT_MOUSE;
+            in[0].mi.dx = MulDiv(x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+            in[0].mi.dy = MulDiv(y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+            in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+            in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+            in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+            SendInput(1, &in[0], sizeof(INPUT));
+            Sleep(50);
+            SendInput(2, &in[1], sizeof(INPUT));
+            return;
+        }
+    }
+    ADD_FAILURE() << "no close box found";
+    PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 enum class Close { Ok, Enter, Exit, CloseBox };
 
 void CloseBy(HWND dialog, Close how) {
@@ -222,7 +255,7 @@ void CloseBy(HWND dialog, Close how) {
         case Close::Ok: Click(dialog, IDOK); break;
         case Close::Enter: PostMessageA(dialog, WM_KEYDOWN, VK_RETURN, 0); break;
         case Close::Exit: Click(dialog, IDC_GAMESET_EXIT); break;
-        case Close::CloseBox: PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+        case Close::CloseBox: ClickCloseBox(dialog); break;
     }
 }
 
