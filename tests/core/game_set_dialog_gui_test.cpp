@@ -320,7 +320,7 @@ TEST_F(GameSetDialog, ShowsWhatTheFileHolds) {
             CloseBy(d, Close::Exit);
         });
         EXPECT_EQ(out.result, IDOK);
-        EXPECT_TRUE(out.boxes.empty());
+        EXPECT_EQ(out.boxes, std::vector<std::string>{});
         EXPECT_EQ(shown.mode, c.mode);
         EXPECT_EQ(shown.resolution, c.resolution);
         EXPECT_EQ(shown.texture, c.texture);
@@ -406,7 +406,7 @@ TEST_F(GameSetDialog, WritesTheChoice) {
             CloseBy(d, c.close);
         });
         EXPECT_EQ(out.result, IDOK);
-        EXPECT_TRUE(out.boxes.empty());
+        EXPECT_EQ(out.boxes, std::vector<std::string>{});
         const std::string written = ReadFile(path);
         EXPECT_EQ(Values(written), c.values) << written;
         // Only the profile writer's trailing line break is gone: the last value is whole.
@@ -453,7 +453,7 @@ TEST_F(GameSetDialog, ExitAndCloseBoxWriteNothingAndEscKeepsItOpen) {
         });
         EXPECT_TRUE(openAfterEsc);
         EXPECT_EQ(out.result, how == Close::Exit ? IDOK : IDCANCEL);
-        EXPECT_TRUE(out.boxes.empty());
+        EXPECT_EQ(out.boxes, std::vector<std::string>{});
         EXPECT_EQ(ReadFile(Path()), original);
         EXPECT_FALSE(Exists(Backup()));
         // The controls were read into the fields on 1001, not on the close box.
@@ -513,7 +513,7 @@ TEST_F(GameSetDialog, FileLockedByAnotherProcessLosesNothing) {
 
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(out.result, IDOK);
-    EXPECT_TRUE(out.boxes.empty());
+    EXPECT_EQ(out.boxes, std::vector<std::string>{});
     EXPECT_EQ(whileHeld, original);
     EXPECT_EQ(ReadFile(Path()), original);
     // The backup stays for whoever holds the file.
