@@ -3,6 +3,7 @@
 // for the Windows Installer redistributable, msi.dll and ddraw.dll.
 #include <windows.h>
 #include <ddraw.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -283,7 +284,7 @@ protected:
     void SetUp() override { Clear(); }
     void TearDown() override { Clear(); }
     static void Clear() {
-        if (KeyExists(kUninstallKey)) {
+        if (KeyExists(kUninstallKey) || KeyExists(kEngineKey)) {
             InstallerFolder folder;
             if (folder.Ok() && folder.Add(kPackage, kPackage)) {
                 LauncherFolder launcher(folder.Launcher());
@@ -328,6 +329,37 @@ TEST_F(PhysXRegistry, StateFromTheTwoKeys) {
         EXPECT_EQ(GetPhysXState(), c.expected);
         DeleteKey(kEngineKey);
         DeleteKey(kUninstallKey);
+    }
+}
+
+// A key that can be read but not written counts as absent.
+TEST_F(PhysXRegistry, AKeyWithoutWriteAccessCountsAsAbsent) {
+    for (const char* key : {kEngineKey, kUninstallKey}) {
+        SCOPED_TRACE(key);
+        Put(key, key == kEngineKey ? "2.8.0" : "Version", kDword);
+        HKEY held = nullptr;  // opened before the change, so it keeps every right
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_ALL_ACCESS, &held), ERROR_SUCCESS);
+        const auto setDacl = [held](const char* sddl) {
+            PSECURITY_DESCRIPTOR sd = nullptr;
+            if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &sd, nullptr))
+                return false;
+            const bool ok = RegSetKeySecurity(held, DACL_SECURITY_INFORMATION, sd) == ERROR_SUCCESS;
+            LocalFree(sd);
+            return ok;
+        };
+        ASSERT_TRUE(setDacl("D:P(A;;KR;;;WD)"));  // everyone may read, nobody may write
+
+        HKEY probe = nullptr;
+        const LONG writable = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ | KEY_WRITE, &probe);
+        if (probe) RegCloseKey(probe);
+        const int state = GetPhysXState();
+
+        EXPECT_TRUE(setDacl("D:P(A;;KA;;;WD)"));
+        RegCloseKey(held);
+        DeleteKey(kEngineKey);
+        DeleteKey(kUninstallKey);
+        EXPECT_EQ(writable, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(state, 2);
     }
 }
 
