@@ -56,7 +56,7 @@ bool KeyExists(const char* key) {
     return true;
 }
 
-// Sets a value, creating the key; kind 0 leaves the key out altogether.
+// Sets a value of the kind, creating the key; kAbsent leaves the key out, kKeyOnly the value.
 enum Kind { kAbsent, kKeyOnly, kDword, kShortText, kLongText, kBinary };
 
 void Put(const char* key, const char* value, Kind kind) {
@@ -181,7 +181,7 @@ TEST(IsMsiVersion3At, TheMajorNumberOfTheFileVersion) {
         {"msi_missing.dll", false},
     };
     for (const auto& c : cases) {
-        if (c.expected) {
+        if (std::string(c.peer) != "msi_missing.dll") {
             ASSERT_TRUE(Exists(PeerFile(c.peer))) << c.peer;
         }
         EXPECT_EQ(IsMsiVersion3At(PeerFile(c.peer)), c.expected) << c.peer;
