@@ -1,0 +1,49 @@
+// Stand-in for the Windows Installer redistributable. In its own folder it writes started.txt
+// (its arguments and how it was asked to show itself), waits until a file named release appears
+// there (at most a minute), then writes ended.txt and exits. A test that holds release back can
+// tell whether the launcher waited for the installer to end.
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::string g_folder;
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Written whole or not at all, for a test that polls for it.
+void Note(const char* name, const std::string& text) {
+    const std::string target = g_folder + "\\" + name;
+    const std::string partial = target + ".part";
+    HANDLE file = CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH - 1);
+    g_folder = path;
+    g_folder.erase(g_folder.find_last_of('\\'));
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    GetStartupInfoA(&startup);
+    const bool showGiven = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0;
+    Note("started.txt", "args=" + std::string(arguments) + "\r\nshow=" +
+                            (showGiven ? std::to_string(startup.wShowWindow) : std::string("none")) +
+                            "\r\n");
+
+    const std::string release = g_folder + "\\release";
+    for (int i = 0; i < 6000 && !Exists(release); ++i) Sleep(10);
+    Note("ended.txt", "ended\r\n");
+    return 0;
+}
