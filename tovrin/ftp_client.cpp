@@ -116,14 +116,10 @@ FTP_Client::Verdict FTP_Client::Transfer(const std::string& remotePath,
         if (n < m_nBufferSize) break;
         m_pCallBack->OnDownloadProgress(path, received, n);
     }
-    // The file may hold blocks back; a failure to write them is a failed write like any other.
-    if (!local->Flush()) {
-        closeBoth();
-        m_pFiles->Delete(localPath);
-        result = FTP_ERR_WRITE;
-        return Verdict::Done;
-    }
-
+    // The file may hold blocks back: they are written out however the transfer ended. A stopped
+    // or short transfer keeps its file with what could be written, under its own code; only a
+    // whole one whose last blocks cannot be written is a failed write.
+    const bool written = local->Flush();
     closeBoth();
     if (m_bStopRequest != 0) {
         m_bStopped = 1;
@@ -132,6 +128,11 @@ FTP_Client::Verdict FTP_Client::Transfer(const std::string& remotePath,
     }
     if (received != total) {
         result = FTP_ERR_INCOMPLETE;
+        return Verdict::Done;
+    }
+    if (!written) {
+        m_pFiles->Delete(localPath);
+        result = FTP_ERR_WRITE;
         return Verdict::Done;
     }
     switch (m_pCallBack->CheckDownload(path)) {

@@ -25,6 +25,10 @@ enum : int {
     FTP_ERR_CHECK_DELETED = 980010,
 };
 
+// The program's local file gathers blocks and writes them in large pieces: at most this many
+// of the bytes received are not in the file on disk yet.
+constexpr std::uint32_t kLocalFileHeldBack = 1024 * 1024;
+
 // The owner's side of a transfer; every call comes on the thread that runs Download.
 class FTP_CallBack {
 public:

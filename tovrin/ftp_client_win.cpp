@@ -16,8 +16,12 @@ namespace Ferrix_FTP_Client {
 namespace {
 
 constexpr DWORD_PTR kContext = 1;
+// A self-updater's download is fetched from the server every time and kept nowhere but in its
+// own file: no copy in the system's internet cache.
+constexpr DWORD kNoCache = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD;
 constexpr std::size_t kReadAhead = 1024 * 1024;
-constexpr std::size_t kWriteBehind = 1024 * 1024;
+// The local file's two halves of what it may hold back: one is written while the other fills.
+constexpr std::size_t kWritePiece = kLocalFileHeldBack / 2;
 
 // The program's own name without folder and extension, as a session's default agent text.
 std::string ProgramStem() {
@@ -117,7 +121,7 @@ public:
             if (!EnsureBinary() || !Send(restart)) return nullptr;
         }
         HINTERNET file = FtpOpenFileA(m_connection, path.c_str(), GENERIC_READ,
-                                      FTP_TRANSFER_TYPE_BINARY, kContext);
+                                      FTP_TRANSFER_TYPE_BINARY | kNoCache, kContext);
         // A binary retrieval leaves the connection in binary mode; after a failed one the mode
         // is not known.
         m_binary = file != nullptr;
@@ -156,8 +160,8 @@ private:
         WIN32_FIND_DATAA found = {};
         // A listing is an ASCII transfer.
         m_binary = false;
-        HINTERNET find = FtpFindFirstFileA(m_connection, path.c_str(), &found,
-                                           INTERNET_FLAG_RELOAD, kContext);
+        HINTERNET find = FtpFindFirstFileA(m_connection, path.c_str(), &found, kNoCache,
+                                           kContext);
         if (!find) return;
         size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
         InternetCloseHandle(find);
@@ -197,7 +201,7 @@ public:
         if (!m_session) return nullptr;
         HINTERNET connection =
             InternetConnectA(m_session, server.c_str(), port, user.c_str(), password.c_str(),
-                             INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE, kContext);
+                             INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE | kNoCache, kContext);
         if (!connection) return nullptr;
         return std::make_unique<WinInetConnection>(connection);
     }
@@ -215,14 +219,16 @@ private:
 
 // Blocks are gathered and written in large pieces, since every write is a trip through the
 // system here. Once a file has filled one piece, a writer thread writes each full piece while
-// the next one fills, so that writing overlaps receiving. A failed write shows at the next
-// hand-over or at Flush.
+// the next one fills, so that writing overlaps receiving; the next hand-over waits for that
+// write. So no more than the piece being written and the one filling (kLocalFileHeldBack in
+// all) is ever missing from the disk, and a failed write shows at the next hand-over or at
+// Flush.
 class Win32LocalFile : public LocalFile {
 public:
     explicit Win32LocalFile(HANDLE file)
         : m_file(file),
-          m_filling(std::make_unique<unsigned char[]>(kWriteBehind)),
-          m_writing(std::make_unique<unsigned char[]>(kWriteBehind)) {}
+          m_filling(std::make_unique<unsigned char[]>(kWritePiece)),
+          m_writing(std::make_unique<unsigned char[]>(kWritePiece)) {}
     ~Win32LocalFile() override { Close(); }
 
     std::uint64_t Size() override {
@@ -241,8 +247,8 @@ public:
 
     bool Write(const void* data, std::uint32_t size, std::uint32_t& written) override {
         written = 0;
-        if (m_filled > 0 && m_filled + size > kWriteBehind && !HandOver()) return false;
-        if (size > kWriteBehind) {
+        if (m_filled > 0 && m_filled + size > kWritePiece && !HandOver()) return false;
+        if (size > kWritePiece) {
             if (!Settle() || !WriteWhole(data, size)) return false;
         } else {
             std::memcpy(m_filling.get() + m_filled, data, size);

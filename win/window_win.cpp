@@ -24,11 +24,19 @@ Window* Window::FromHandle(HWND window) {
 bool Window::Subclass(HWND window) {
     // A second object on one window would find itself again through its original procedure.
     if (!window || m_hWnd || FromHandle(window)) return false;
-    m_hWnd = window;
-    SetPropA(window, kObjectProp, this);
-    m_prevProc = reinterpret_cast<WNDPROC>(
+    // The object is found before the first message through the new procedure can arrive.
+    if (!SetPropA(window, kObjectProp, this)) return false;
+    const auto previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
-    return m_prevProc != nullptr;
+    if (!previous) {
+        // Refused (a window of another process, say): nothing stays attached, so that the
+        // window is never taken for ours, nor destroyed with the object.
+        RemovePropA(window, kObjectProp);
+        return false;
+    }
+    m_hWnd = window;
+    m_prevProc = previous;
+    return true;
 }
 
 void Window::Unsubclass() {

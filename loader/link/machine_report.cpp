@@ -69,6 +69,19 @@ std::string FormatDisplayInfo(const DisplayValues& d) {
     return part + ".\r\n";
 }
 
+std::string FindDisplayClass(const std::function<SubkeyStep(uint32_t index, std::string& name)>& next,
+                             const std::function<bool(const std::string& name)>& isDisplay) {
+    for (uint32_t index = 0;; ++index) {
+        std::string name;
+        const SubkeyStep step = next(index, name);
+        if (step == SubkeyStep::NameTooLong) continue;
+        // An error that is not the end (the key deleted meanwhile, say) may come again for every
+        // index: going on would walk them all.
+        if (step != SubkeyStep::Name) return std::string();
+        if (isDisplay(name)) return name;
+    }
+}
+
 std::string HardwareAddressText(const std::vector<unsigned char>& address) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string text;

@@ -41,6 +41,19 @@ struct DisplayValues {
 };
 std::string FormatDisplayInfo(const DisplayValues& display);
 
+// One step of the walk over the display class key's subkeys by index.
+enum class SubkeyStep {
+    Name,         // `name` holds the subkey's name
+    NameTooLong,  // the name does not fit the walk's buffer
+    End,          // no more subkeys
+    Failed,       // any other error; it may come again for every index
+};
+// The walk of the display part: the first subkey name, by index from 0, that `isDisplay` accepts;
+// empty when none. A name too long is passed over; the end of the list or any other failure ends
+// the walk.
+std::string FindDisplayClass(const std::function<SubkeyStep(uint32_t index, std::string& name)>& next,
+                             const std::function<bool(const std::string& name)>& isDisplay);
+
 struct AdapterValues {
     std::vector<unsigned char> address;  // hardware address bytes, possibly none
     std::vector<std::string> ipv4;       // dotted addresses in list order

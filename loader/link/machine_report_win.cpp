@@ -89,23 +89,25 @@ std::string GetDisplayInfoFrom(HKEY root, const std::string& classKey) {
     DisplayValues display;
     RegKey classes(root, classKey, KEY_READ);
     if (classes.IsOpen()) {
-        std::string match;
-        for (DWORD index = 0;; ++index) {
-            char name[kSubkeyBuffer] = {0};
-            DWORD nameLen = kSubkeyBuffer;
-            const LONG r = RegEnumKeyExA(classes.Get(), index, name, &nameLen, nullptr, nullptr,
+        const auto next = [&](uint32_t index, std::string& name) {
+            char buffer[kSubkeyBuffer] = {0};
+            DWORD length = kSubkeyBuffer;
+            const LONG r = RegEnumKeyExA(classes.Get(), index, buffer, &length, nullptr, nullptr,
                                          nullptr, nullptr);
-            if (r == ERROR_NO_MORE_ITEMS) break;
-            if (r != ERROR_SUCCESS) continue;
-            const std::string path = classKey + "\\" + name;
-            RegKey sub(root, path, KEY_READ);
+            if (r == ERROR_NO_MORE_ITEMS) return SubkeyStep::End;
+            if (r == ERROR_MORE_DATA) return SubkeyStep::NameTooLong;
+            if (r != ERROR_SUCCESS) return SubkeyStep::Failed;
+            name = buffer;
+            return SubkeyStep::Name;
+        };
+        const auto isDisplay = [&](const std::string& name) {
+            RegKey sub(root, classKey + "\\" + name, KEY_READ);
             std::string cls;
-            if (sub.IsOpen() && sub.ReadText("class", kClassBuffer, cls) && cls == "Display") {
-                match = path;
-                break;
-            }
-        }
-        if (!match.empty()) {
+            return sub.IsOpen() && sub.ReadText("class", kClassBuffer, cls) && cls == "Display";
+        };
+        const std::string name = FindDisplayClass(next, isDisplay);
+        if (!name.empty()) {
+            const std::string match = classKey + "\\" + name;
             display.classFound = true;
             RegKey instance(root, match + "\\0000", KEY_READ);
             if (instance.IsOpen()) {

@@ -14,6 +14,7 @@ void FinishPacket(Binary_Stream& stream, int32_t type) {
 }
 
 int SendPacket(Binary_Stream& stream, const SendFn& send) {
+    if (stream.Capacity() <= 0) return PACKET_NO_BUFFERS;
     return send(stream.Data() + stream.ReadPos(), stream.WritePos() - stream.ReadPos());
 }
 

@@ -57,11 +57,12 @@ using RecvFn = std::function<int(unsigned char* buffer, int32_t length)>;
 void BeginPacket(Binary_Stream& stream, int32_t type, int32_t part = 0);
 // Stores length (write position minus read position), type and result 0 at the start.
 void FinishPacket(Binary_Stream& stream, int32_t type);
-// Sends the bytes from the read position to the write position with one send.
-int SendPacket(Binary_Stream& stream, const SendFn& send);
-
 // The send's result when a packet's storage could not be had (the value of WSAENOBUFS).
 constexpr int PACKET_NO_BUFFERS = 10055;
+
+// Sends the bytes from the read position to the write position with one send; a stream that
+// could not get its storage sends nothing and gives PACKET_NO_BUFFERS.
+int SendPacket(Binary_Stream& stream, const SendFn& send);
 
 // Builds one packet in a stream of the given capacity (header, then what `writeBody` writes),
 // sends it and destroys the stream. Returns the send's result, or PACKET_NO_BUFFERS without

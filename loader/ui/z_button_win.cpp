@@ -102,8 +102,13 @@ LRESULT CZButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETTEXT:
         case BM_SETSTATE: {
             // The standard button draws its own face here, outside WM_PAINT (the space key and a
-            // lost capture come through BM_SETSTATE): draw the skin over it again.
+            // lost capture come through BM_SETSTATE). With redrawing off it draws nothing, so that
+            // only the skin's look is ever seen (a look without an image leaves what was there);
+            // the skin is then drawn afresh.
+            const bool shown = (GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+            if (shown) Default(WM_SETREDRAW, FALSE, 0);
             const LRESULT result = Default(message, wParam, lParam);
+            if (shown) Default(WM_SETREDRAW, TRUE, 0);
             InvalidateRect(m_hWnd, nullptr, FALSE);
             return result;
         }

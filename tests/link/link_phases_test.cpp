@@ -15,6 +15,7 @@ struct Post {
     int32_t code;
     int32_t value;
     std::string text;
+    bool afterStop;
 };
 
 // Scripted resolves and connects; records every post and wait. Stops the link after
@@ -32,7 +33,7 @@ public:
 
     bool Stopped() override { return stopped; }
     void PostStatus(uint32_t m, int32_t c, int32_t v, const std::string& t) override {
-        if (!stopped) posts.push_back({m, c, v, t});
+        posts.push_back({m, c, v, t, stopped});
     }
     bool ResolveHost(const std::string& host, std::string& address) override {
         resolved.push_back(host);
@@ -156,32 +157,59 @@ TEST(LinkPhases, ConnectFailuresGoOnCountingFromTheResolveFailures) {
     EXPECT_EQ(connecting, 3);
 }
 
+// The stop flag, set at any point of the phases, ends them with no post after it.
 TEST(LinkPhases, StopFlagEndsEveryPhaseWithoutAnotherPost) {
-    {  // set before the thread starts
-        FakeOps ops;
-        ops.stopped = true;
+    enum class StopAt { Start, InResolve, InResolveWait, InConnect, InConnectWait };
+    struct Case {
+        const char* name;
+        const char* configured;
+        StopAt at;
+        int connects;          // connect attempts made
+        uint32_t lastMessage;  // the last post, made before the stop (0: none)
+    };
+    class StoppingOps : public FakeOps {
+    public:
+        StopAt at = StopAt::Start;
+        bool ResolveHost(const std::string& host, std::string& address) override {
+            const bool ok = FakeOps::ResolveHost(host, address);
+            if (at == StopAt::InResolve) stopped = true;
+            return ok;
+        }
+        int ConnectAndLogin() override {
+            const int r = FakeOps::ConnectAndLogin();
+            if (at == StopAt::InConnect) stopped = true;
+            return r;
+        }
+    };
+    const Case cases[] = {
+        {"before the thread starts", "10.0.0.5", StopAt::Start, 0, 0},
+        {"during a resolve that then succeeds", "srv.example", StopAt::InResolve, 0,
+         WM_LOADER_STATUS},
+        {"during the wait after a failed resolve", "srv.example", StopAt::InResolveWait, 0,
+         WM_LOADER_STATUS},
+        {"during a connect that then succeeds", "10.0.0.5", StopAt::InConnect, 1,
+         WM_LOADER_CONNECTING},
+        {"during the wait after a failed connect", "10.0.0.5", StopAt::InConnectWait, 1,
+         WM_LOADER_CONNECT_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoppingOps ops;
+        ops.at = c.at;
+        ops.stopped = c.at == StopAt::Start;
+        ops.resolves = {c.at == StopAt::InResolve};
+        if (c.at == StopAt::InConnect) ops.connects = {0};
+        if (c.at == StopAt::InResolveWait || c.at == StopAt::InConnectWait) ops.stopAfterWaits = 1;
         std::string address;
-        EXPECT_FALSE(RunConnectPhases(ops, Texts(), "10.0.0.5", address));
-        EXPECT_EQ(ops.connectCount, 0);
-    }
-    {  // during the wait after a failed connect
-        FakeOps ops;
-        ops.stopAfterWaits = 1;
-        std::string address;
-        EXPECT_FALSE(RunConnectPhases(ops, Texts(), "10.0.0.5", address));
-        EXPECT_EQ(ops.connectCount, 1);
-        EXPECT_EQ(ops.posts.back().message, WM_LOADER_CONNECT_FAILED);
-    }
-    {  // during a connect that then succeeds: no "connected" record
-        class StopInConnect : public FakeOps {
-            int ConnectAndLogin() override {
-                stopped = true;
-                return 0;
-            }
-        } ops;
-        std::string address;
-        EXPECT_FALSE(RunConnectPhases(ops, Texts(), "10.0.0.5", address));
-        EXPECT_EQ(ops.posts.back().message, WM_LOADER_CONNECTING);
+        EXPECT_FALSE(RunConnectPhases(ops, Texts(), c.configured, address));
+        EXPECT_EQ(ops.connectCount, c.connects);
+        if (c.lastMessage == 0) {
+            EXPECT_TRUE(ops.posts.empty());
+        } else {
+            ASSERT_FALSE(ops.posts.empty());
+            EXPECT_EQ(ops.posts.back().message, c.lastMessage);
+        }
+        for (const Post& p : ops.posts) EXPECT_FALSE(p.afterStop) << p.text;
     }
 }
 

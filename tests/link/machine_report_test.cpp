@@ -167,6 +167,51 @@ TEST(MachineReportParts, ProcessorMemoryAndDisplay) {
               "MatchingDeviceId:pci\\ven_1;ProviderName:Wine.\r\n");
 }
 
+// The walk over the class key's subkeys, scripted step by step.
+TEST(MachineReportParts, DisplayClassWalk) {
+    struct Step {
+        SubkeyStep step;
+        const char* name;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;  // then `after`, for every further index
+        SubkeyStep after;
+        std::string found;
+        uint32_t indicesAsked;
+    };
+    const Case cases[] = {
+        {"the first display class", {{SubkeyStep::Name, "a"}, {SubkeyStep::Name, "disp"},
+                                     {SubkeyStep::Name, "disp2"}},
+         SubkeyStep::End, "disp", 2},
+        {"no display class", {{SubkeyStep::Name, "a"}, {SubkeyStep::Name, "b"}}, SubkeyStep::End,
+         "", 3},
+        {"a name too long is passed over", {{SubkeyStep::NameTooLong, ""},
+                                            {SubkeyStep::Name, "disp"}},
+         SubkeyStep::End, "disp", 2},
+        // The key deleted during the walk: the same error for every index from here on.
+        {"an error that repeats", {{SubkeyStep::Name, "a"}}, SubkeyStep::Failed, "", 2},
+        {"an error once", {{SubkeyStep::Failed, ""}, {SubkeyStep::Name, "disp"}},
+         SubkeyStep::End, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint32_t asked = 0;
+        const auto next = [&](uint32_t index, std::string& name) {
+            EXPECT_EQ(index, asked);
+            ++asked;
+            if (index < c.steps.size()) {
+                name = c.steps[index].name;
+                return c.steps[index].step;
+            }
+            return asked > 1000 ? SubkeyStep::End : c.after;  // a walk that would not end
+        };
+        const auto isDisplay = [](const std::string& name) { return name.rfind("disp", 0) == 0; };
+        EXPECT_EQ(FindDisplayClass(next, isDisplay), c.found);
+        EXPECT_EQ(asked, c.indicesAsked);
+    }
+}
+
 TEST(MachineReportNetwork, AdaptersAddressesAndMachineId) {
     std::vector<AdapterValues> adapters(3);
     adapters[0].address = {};  // no address bytes

@@ -82,6 +82,17 @@ TEST(MachineReportCollectors, DisplayClassWalk) {
               "MatchingDeviceId:pci\\ven_1234;ProviderName:Wine.\r\n");
 }
 
+// A subkey name too long for the walk's buffer is passed over; the walk goes on behind it.
+TEST(MachineReportCollectors, DisplayClassWalkPassesOverANameTooLong) {
+    TestKeys keys;
+    keys.Text("Class\\" + std::string(120, 'a'), "class", "Display");
+    keys.Text("Class\\b", "class", "Display");
+    keys.Text("Class\\b\\0000", "DriverDesc", "after the long name");
+    EXPECT_EQ(GetDisplayInfoFrom(HKEY_CURRENT_USER, keys.Path("Class")),
+              "Graphics Info.DriverDesc:after the long name;DriverVersion:;InfSection:;"
+              "MatchingDeviceId:;ProviderName:.\r\n");
+}
+
 TEST(MachineReportCollectors, ThisSystem) {
     // Wine reports Windows 7 SP1 workstation: no base name, so the part begins with a blank.
     EXPECT_EQ(GetOsName(), " Professional Service Pack 1 (Build 7601)\r\n");

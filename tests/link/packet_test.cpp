@@ -112,6 +112,13 @@ TEST(PacketBuild, NoStorageIsAFailedSendNotAnEmptyOne) {
     };
     EXPECT_EQ(BuildAndSendPacket(PKT_LOGIN, -1, nullptr, send), PACKET_NO_BUFFERS);
     EXPECT_FALSE(called);
+
+    // A stream built by the caller without its storage fails the same way when sent.
+    Binary_Stream none(0);
+    BeginPacket(none, PKT_FILE_UPLOAD, UPLOAD_END);
+    FinishPacket(none, PKT_FILE_UPLOAD);
+    EXPECT_EQ(SendPacket(none, send), PACKET_NO_BUFFERS);
+    EXPECT_FALSE(called);
 }
 
 struct FrameCase {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,16 @@ public:
         total = t;
         resumed = r;
     }
-    void OnDownloadProgress(const char*, std::uint64_t received, std::uint64_t block) override {
+    void OnDownloadProgress(const char* path, std::uint64_t received, std::uint64_t block) override {
         progress.push_back(received);
         EXPECT_EQ(5120u, block);
+        // What the file on disk holds at this moment, read by name beside the open handle.
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        if (GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+            const std::uint64_t onDisk =
+                (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            if (received > onDisk) mostAhead = std::max(mostAhead, received - onDisk);
+        }
     }
     void OnDownloadDone(const char*) override { ++done; }
     int CheckDownload(const char*) override {
@@ -31,7 +39,27 @@ public:
     int starts = 0, done = 0, checks = 0;
     std::uint64_t total = 0, resumed = 0;
     std::vector<std::uint64_t> progress;
+    std::uint64_t mostAhead = 0;  // progress beyond the bytes on disk, at most
 };
+
+// Every file below `folder` whose size is `size`.
+void FindFilesOfSize(const std::string& folder, std::uint64_t size, std::vector<std::string>& out) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            FindFilesOfSize(path, size, out);
+        } else if (((static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) |
+                    found.nFileSizeLow) == size) {
+            out.push_back(path);
+        }
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+}
 
 class FtpClientLive : public testing::Test {
 protected:
@@ -90,6 +118,15 @@ TEST_F(FtpClientLive, LargeFile) {
     EXPECT_EQ(5120u * 700, recorder.progress.back());
     EXPECT_EQ(1, recorder.done);
     EXPECT_TRUE(live::ReadFile(local) == whole);
+    // Progress never runs more than one piece ahead of the file on disk.
+    EXPECT_LE(recorder.mostAhead, kLocalFileHeldBack);
+
+    // No hidden copy of the download stays behind in the system's internet cache.
+    char appData[MAX_PATH] = {};
+    ASSERT_NE(0u, GetEnvironmentVariableA("LOCALAPPDATA", appData, MAX_PATH));
+    std::vector<std::string> copies;
+    FindFilesOfSize(appData, whole.size(), copies);
+    EXPECT_TRUE(copies.empty()) << copies.front();
 
     // Resumed from the middle of a piece.
     const std::string partial = folder + "\\partial.bin";

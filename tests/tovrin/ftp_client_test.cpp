@@ -31,6 +31,10 @@ struct Disk {
     std::size_t writeBudget = SIZE_MAX;
     bool shortWrite = false;  // the failing write reports success with fewer bytes
     bool failFlush = false;
+    // Like the program's file: writes are gathered in pieces of this many bytes (0: written at
+    // once); a full piece is written when the next one begins, and a failure shows only at the
+    // following hand-over or at Flush.
+    std::size_t latePiece = 0;
     int opened = 0;
     int closed = 0;
 };
@@ -47,6 +51,7 @@ public:
         return true;
     }
     bool Write(const void* data, std::uint32_t size, std::uint32_t& written) override {
+        if (m_disk.latePiece > 0) return WriteLate(data, size, written);
         written = 0;
         std::uint32_t take = size;
         bool ok = true;
@@ -64,13 +69,47 @@ public:
         written = take;
         return ok;
     }
-    bool Flush() override { return !m_disk.failFlush; }
+    bool Flush() override {
+        if (m_disk.latePiece > 0) {
+            if (!Settle()) return false;
+            m_inFlight.swap(m_filling);
+            return Settle();
+        }
+        return !m_disk.failFlush;
+    }
     void Close() override {
+        if (m_disk.latePiece > 0 && !m_closed) Flush();
         if (!m_closed) ++m_disk.closed;
         m_closed = true;
     }
 
 private:
+    bool WriteLate(const void* data, std::uint32_t size, std::uint32_t& written) {
+        written = 0;
+        if (!m_filling.empty() && m_filling.size() + size > m_disk.latePiece) {
+            if (!Settle()) return false;
+            m_inFlight.swap(m_filling);
+        }
+        const auto* p = static_cast<const unsigned char*>(data);
+        m_filling.insert(m_filling.end(), p, p + size);
+        written = size;
+        return true;
+    }
+    // Writes the piece handed over before; false once a write has failed.
+    bool Settle() {
+        if (m_failed) return false;
+        if (m_inFlight.empty()) return true;
+        const std::size_t take = std::min(m_inFlight.size(), m_disk.writeBudget);
+        m_disk.writeBudget -= take;
+        Bytes& f = m_disk.files[m_path];
+        f.insert(f.end(), m_inFlight.begin(), m_inFlight.begin() + static_cast<std::ptrdiff_t>(take));
+        m_failed = take < m_inFlight.size();
+        m_inFlight.clear();
+        return !m_failed;
+    }
+
+    Bytes m_filling, m_inFlight;
+    bool m_failed = false;
     Disk& m_disk;
     std::string m_path;
     std::size_t m_pos = 0;
@@ -348,6 +387,61 @@ TEST_F(FtpClientTest, HeldBackBlocksThatCannotBeWrittenDeleteTheFile) {
     EXPECT_EQ(0u, CountEvents("check"));
     EXPECT_EQ(1, server.remoteCloses);
     EXPECT_EQ(disk.opened, disk.closed);
+}
+
+// With writes held back, as the program's file holds them: a stop or a byte count that differs
+// writes out what was received and keeps the file under the transfer's own code, even when that
+// last write fails; a failed write during the transfer is a failed write.
+TEST_F(FtpClientTest, HeldBackWritesKeepTheCodeOfHowTheTransferEnded) {
+    constexpr std::size_t kBlock = 5120;
+    struct Case {
+        const char* name;
+        std::size_t blocks;         // the remote file
+        long long reportedSize;     // -1: the file's own
+        int stopAfterProgress;      // -1: no stop
+        std::size_t budget;         // bytes the disk takes
+        int result;
+        long long keptSize;         // -1: deleted
+        std::size_t maxProgress;    // progress calls at most
+    };
+    const Case cases[] = {
+        {"stop, everything written out", 10, -1, 4, SIZE_MAX, FTP_ERR_STOPPED, 4 * kBlock, 4},
+        {"stop, the last write fails", 10, -1, 4, 2 * kBlock, FTP_ERR_STOPPED, 2 * kBlock, 4},
+        {"count differs, everything written out", 4, 5 * kBlock, -1, SIZE_MAX,
+         FTP_ERR_INCOMPLETE, 4 * kBlock, 4},
+        {"count differs, the last write fails", 4, 5 * kBlock, -1, kBlock, FTP_ERR_INCOMPLETE,
+         kBlock, 4},
+        // The first piece (3 blocks) fails; that shows when the second is handed over.
+        {"write fails during the transfer", 20, -1, -1, kBlock, FTP_ERR_WRITE, -1, 6},
+        {"the last write of a whole file fails", 4, -1, -1, 3 * kBlock, FTP_ERR_WRITE, -1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        server.files["pack.7z"] = Pattern(c.blocks * kBlock);
+        server.reportedSize = c.reportedSize;
+        disk.latePiece = 3 * kBlock;
+        disk.writeBudget = c.budget;
+        recorder.onProgress = [&] {
+            if (static_cast<int>(CountEvents("progress")) == c.stopAfterProgress)
+                client->RequestStop();
+        };
+        ASSERT_EQ(0, Connected());
+        EXPECT_EQ(c.result, Fetch());
+        EXPECT_LE(CountEvents("progress"), c.maxProgress);
+        EXPECT_EQ(0u, CountEvents("check"));
+        if (c.keptSize < 0) {
+            EXPECT_EQ(nullptr, Local());
+        } else if (Local() == nullptr) {
+            ADD_FAILURE() << "the file was deleted";
+        } else {
+            EXPECT_EQ(static_cast<std::size_t>(c.keptSize), Local()->size());
+            const Bytes& served = server.files["pack.7z"];
+            EXPECT_TRUE(std::equal(Local()->begin(), Local()->end(), served.begin()));
+        }
+        EXPECT_EQ(disk.opened, disk.closed);
+        EXPECT_EQ(1, server.remoteCloses);
+    }
 }
 
 TEST_F(FtpClientTest, StopRequestEndsBeforeTheNextRead) {

@@ -164,11 +164,14 @@ TEST_F(ButtonTest, ImagesLoadAsASet) {
     EXPECT_FALSE(button.m_bmpNormal);
     EXPECT_FALSE(button.m_bmpPressed);
 
-    // A button without images never draws its pressed look.
+    // A button without images draws nothing in any look: what lies beneath it stays, pressed too.
+    Repaint(h);
+    EXPECT_EQ(Look(h), kBackground);
     OntoButton(button);
+    EXPECT_EQ(Look(h), kBackground);
     Press(button);
     EXPECT_TRUE(button.m_bPressed && button.m_bHover);
-    EXPECT_NE(Look(h), kPressed);
+    EXPECT_EQ(Look(h), kBackground);
     Release(button);
     EXPECT_EQ(m_parent->m_clicked.size(), 1u);  // the click itself still works
 
@@ -197,7 +200,7 @@ TEST_F(ButtonTest, PressedLookNeedsTheWholeSet) {
     OntoButton(button);
     EXPECT_EQ(Look(h), kHover);
     Press(button);
-    EXPECT_NE(Look(h), kPressed);
+    EXPECT_EQ(Look(h), kHover);  // nothing drawn over the hover look
     Release(button);
 }
 
@@ -264,10 +267,7 @@ TEST_F(StartButtonTest, MissingBusyImageKeepsNoneOfTheSeven) {
     button.m_bBusy = true;
     button.m_bReady = true;
     Repaint(h);
-    const COLORREF look = Look(h);
-    for (COLORREF c : {kNormal, kHover, kPressed, kNotReadyNormal, kNotReadyHover,
-                       kNotReadyPressed, kBusy})
-        EXPECT_NE(look, c);
+    EXPECT_EQ(Look(h), kBackground);  // no image: what lies beneath stays
 }
 
 // The standard button paints itself outside WM_PAINT on some messages (Wine does so on enabling,
@@ -289,9 +289,7 @@ TEST_F(StartButtonTest, BusyAndPressedLooksNeedTheWholeSet) {
     OntoButton(button);
     EXPECT_EQ(Look(h), kHover);
     Press(button);
-    const COLORREF pressed = Look(h);
-    EXPECT_NE(pressed, kPressed);
-    EXPECT_NE(pressed, kBusy);
+    EXPECT_EQ(Look(h), kHover);  // nothing drawn over the hover look
     Release(button);
 }
 

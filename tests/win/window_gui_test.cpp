@@ -51,4 +51,28 @@ TEST(WindowLayer, SecondSubclassOfOneWindowIsRefused) {
     DestroyWindow(edit);
 }
 
+// A window of another process cannot be subclassed: nothing of it stays attached, so the object
+// neither answers for it nor destroys it later, and it can still take a window of its own.
+TEST(WindowLayer, FailedSubclassLeavesNothingAttached) {
+    HWND foreign = GetDesktopWindow();
+    DWORD pid = 0;
+    GetWindowThreadProcessId(foreign, &pid);
+    ASSERT_NE(pid, GetCurrentProcessId());
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(edit, nullptr);
+    {
+        Counting w;
+        EXPECT_FALSE(w.Subclass(foreign));
+        EXPECT_EQ(w.Handle(), nullptr);
+        EXPECT_EQ(win::Window::FromHandle(foreign), nullptr);
+        ASSERT_TRUE(w.Subclass(edit));
+        SendMessageA(edit, WM_USER + 7, 0, 0);
+        EXPECT_EQ(w.paints, 1);
+    }
+    EXPECT_TRUE(IsWindow(foreign));
+    EXPECT_TRUE(IsWindow(edit));  // a subclassed control is given back, not destroyed
+    DestroyWindow(edit);
+}
+
 }  // namespace
