@@ -90,6 +90,14 @@ void Put(const char* key, const char* value, Kind kind) {
 
 void DeleteKey(const char* key) { RegDeleteTreeA(HKEY_LOCAL_MACHINE, key); }
 
+std::string TextValue(const char* key, const char* value) {
+    char text[256] = {0};
+    DWORD size = sizeof(text) - 1;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, key, value, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+        return "(none)";
+    return text;
+}
+
 // Points the settings' executable folder at a folder of the test, and back afterwards.
 class LauncherFolder {
 public:
@@ -377,6 +385,8 @@ TEST_F(PhysXRegistry, InstallUninstallAndABrokenInstallRepaired) {
     EXPECT_TRUE(InstallPhysX());
     EXPECT_EQ(GetPhysXState(), 0);
     EXPECT_TRUE(Exists(runtime));
+    // The package was run with "/quiet": no user interface (2).
+    EXPECT_EQ(TextValue(kEngineKey, "Stand-in UILevel"), "2");
 
     EXPECT_TRUE(UninstallPhysX());
     EXPECT_EQ(GetPhysXState(), 2);

@@ -213,4 +213,40 @@ TEST(LinkPhases, StopFlagEndsEveryPhaseWithoutAnotherPost) {
     }
 }
 
+// A stop that comes while any status is being posted (from the UI thread, at any moment): no
+// post follows it, whatever the phase.
+TEST(LinkPhases, StopDuringAnyPostIsTheLastPost) {
+    class StopInPost : public FakeOps {
+    public:
+        size_t stopAtPost = 0;  // the post, counted from 1, during which the stop comes
+        void PostStatus(uint32_t m, int32_t c, int32_t v, const std::string& t) override {
+            FakeOps::PostStatus(m, c, v, t);
+            if (posts.size() == stopAtPost) stopped = true;
+        }
+    };
+    struct Case {
+        const char* configured;
+        size_t posts;  // without a stop; the last one is "connected"
+    };
+    // A name that fails to resolve once, then a connect that fails once; a dotted address.
+    for (const Case& c : {Case{"host", 8}, Case{"10.0.0.5", 6}}) {
+        for (size_t k = 1; k < c.posts; ++k) {
+            SCOPED_TRACE(std::string(c.configured) + ", stop in post " + std::to_string(k));
+            StopInPost ops;
+            ops.stopAtPost = k;
+            ops.resolves = {false, true};
+            ops.connects = {10061, 0};
+            std::string address;
+            EXPECT_FALSE(RunConnectPhases(ops, Texts(), c.configured, address));
+            EXPECT_EQ(ops.posts.size(), k);
+        }
+        StopInPost whole;
+        whole.resolves = {false, true};
+        whole.connects = {10061, 0};
+        std::string address;
+        EXPECT_TRUE(RunConnectPhases(whole, Texts(), c.configured, address));
+        EXPECT_EQ(whole.posts.size(), c.posts) << c.configured;
+    }
+}
+
 }  // namespace
