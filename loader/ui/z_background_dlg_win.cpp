@@ -89,8 +89,9 @@ CZBackgroundDlg::CZBackgroundDlg()
     : m_hIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {}
 
 CZBackgroundDlg::~CZBackgroundDlg() {
-    delete m_pMainDlg;
+    CZWindowDlg* main = m_pMainDlg;
     m_pMainDlg = nullptr;
+    delete main;
     if (m_hMemDC) {
         SelectObject(m_hMemDC, m_memOld);
         DeleteDC(m_hMemDC);
@@ -220,8 +221,11 @@ void CZBackgroundDlg::OnMove() {
 }
 
 void CZBackgroundDlg::OnDestroy() {
-    delete m_pMainDlg;
+    // Cleared first: the link thread's messages, dispatched while the controller waits for it
+    // to end, must not reach a controller that is being destroyed.
+    CZWindowDlg* main = m_pMainDlg;
     m_pMainDlg = nullptr;
+    delete main;
 }
 
 void CZBackgroundDlg::OnPaint() {
