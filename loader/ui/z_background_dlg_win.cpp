@@ -257,6 +257,17 @@ bool CZBackgroundDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     case WM_MOVE:
         OnMove();
         return false;
+    case WM_WINDOWPOSCHANGED:
+        // Wine stacks a picture window that becomes visible above the windows it owns; show the
+        // main window again so that it lies above, as Windows keeps it.
+        if ((reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) && m_pMainDlg) {
+            HWND main = m_pMainDlg->GetSafeHwnd();
+            if (main && IsWindowVisible(main)) {
+                ShowWindow(main, SW_HIDE);
+                ShowWindow(main, SW_SHOWNA);
+            }
+        }
+        return false;
     case WM_SIZE:
         // Windows hides and shows the owned main window with a minimised and restored owner;
         // Wine leaves it on screen, so the window says so itself.

@@ -345,6 +345,11 @@ TEST_F(SkinWindows, PictureMaskColourKeyAndPlaces) {
         const COLORREF seen = GetPixel(screen, br.left + 15, br.top + 147);
         ReleaseDC(nullptr, screen);
         EXPECT_EQ(seen, RGB(0x20, 0x50, 0xA0));
+        // The main window lies above the picture: its controls are seen.
+        const RECT start = WindowRect(GetDlgItem(m, IDC_START_GAME));
+        screen = GetDC(nullptr);
+        EXPECT_EQ(GetPixel(screen, start.left + 5, start.top + 5), RGB(10, 200, 10));
+        ReleaseDC(nullptr, screen);
 
         // The panes: shown, enabled, placed, and each given its own entry's address.
         for (int id : {IDC_EXPLORER1028, IDC_EXPLORER1029, IDC_EXPLORER1030}) {
@@ -439,6 +444,11 @@ TEST_F(SkinWindows, DragMinimiseAndDialogKeys) {
         Pump(100);
         EXPECT_FALSE(IsIconic(b));
         EXPECT_TRUE(IsWindowVisible(m));
+        // And the controls are on screen again, above the picture.
+        const RECT button = WindowRect(GetDlgItem(m, IDC_START_GAME));
+        HDC screen = GetDC(nullptr);
+        EXPECT_EQ(GetPixel(screen, button.left + 5, button.top + 5), RGB(10, 200, 10));
+        ReleaseDC(nullptr, screen);
     });
 }
 
