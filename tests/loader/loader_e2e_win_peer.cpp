@@ -194,7 +194,9 @@ BOOL CALLBACK FindWindows(HWND window, LPARAM param) {
     GetClassNameA(window, cls, sizeof(cls));
     if (std::string(cls) != "#32770") return TRUE;
     f->dialogs.push_back(window);
-    if (GetDlgItem(window, 1022)) f->main = window;
+    // The main window once its last control (the server list) exists: the dialog's controls are
+    // created one after the other.
+    if (GetDlgItem(window, 1022) && GetDlgItem(window, 1047)) f->main = window;
     else if (GetDlgItem(window, 0xFFFF) && IsWindowVisible(window)) f->box = window;
     return TRUE;
 }
@@ -302,6 +304,23 @@ private:
     PROCESS_INFORMATION m_process = {};
 };
 
+// Runs xdotool (a Linux program: Wine starts it as it is) and waits for it.
+bool Xdotool(const std::string& args) {
+    std::string line = "Z:\\usr\\bin\\xdotool " + args;
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        std::fprintf(stderr, "xdotool did not start: %lu\n", GetLastError());
+        return false;
+    }
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    // Wine gives no exit code of a Linux program it started; the effect is what counts.
+    return true;
+}
+
 void Click(HWND main, int id) { PostMessageA(GetDlgItem(main, id), BM_CLICK, 0, 0); }
 
 LRESULT Ask(HWND window, UINT message, WPARAM w = 0, LPARAM l = 0) {
@@ -313,9 +332,15 @@ LRESULT Ask(HWND window, UINT message, WPARAM w = 0, LPARAM l = 0) {
 std::vector<std::string> ListTexts(HWND list) {
     std::vector<std::string> out;
     const LRESULT n = Ask(list, LB_GETCOUNT);
+    // Asked in UTF-16 and turned into the ANSI code page here: under Wine the ANSI form of
+    // LB_GETTEXT across processes hands back the UTF-16 bytes unconverted.
     for (LRESULT i = 0; i < n; ++i) {
-        char text[256] = {};
-        Ask(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        wchar_t wide[256] = {};
+        DWORD_PTR len = 0;
+        SendMessageTimeoutW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide),
+                            SMTO_ABORTIFHUNG, 3000, &len);
+        char text[512] = {};
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof(text), nullptr, nullptr);
         out.push_back(text);
     }
     return out;
@@ -327,8 +352,11 @@ protected:
         if (!Peer::Available() || Tools().empty())
             GTEST_SKIP() << "run through tests/loader/with-loader.sh";
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        tag = std::string(info->name()) + "." + std::to_string(GetCurrentProcessId());
-        folder = Env("LOADER_E2E_WORK") + "\\" + info->name();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        tag = name + "." + std::to_string(GetCurrentProcessId());
+        folder = Env("LOADER_E2E_WORK") + "\\" + name;
+        linktest::RemoveTree(folder);  // a repeated run starts afresh
         CreateDirectoryA(folder.c_str(), nullptr);
     }
 
@@ -406,7 +434,15 @@ protected:
         HWND main = run.WaitMain();
         if (!main) return nullptr;
         HWND list = GetDlgItem(main, 1047);
-        WaitFor([&] { return Ask(list, LB_GETCOUNT) >= static_cast<LRESULT>(count) || run.Exited(); }, 20000);
+        if (!WaitFor([&] { return Ask(list, LB_GETCOUNT) >= static_cast<LRESULT>(count) || run.Exited(); },
+                     20000)) {
+            ADD_FAILURE() << "the server list was not filled (" << Ask(list, LB_GETCOUNT)
+                          << " entries); the peer saw:";
+            for (const auto& r : Records())
+                std::fprintf(stderr, "  t=%s conn=%s event=%s type=%s\n", r.at("t").c_str(),
+                             r.at("conn").c_str(), r.at("event").c_str(),
+                             r.count("type") ? r.at("type").c_str() : "");
+        }
         return main;
     }
 
@@ -857,18 +893,20 @@ TEST_F(LoaderE2E, FailedMachineReportIsReportedAndTheNextAcceptedLoginReportsAga
     Script("\"scenario\": \"machine_report_failure\"");
     Start();
     run.ExpectBox("Check the Network Please!");
-    EXPECT_EQ("first", Ini(folder, "BasicConfig", "Run"));
-    // The dropped connection ends this run; the next start logs in and reports.
-    ASSERT_TRUE(run.WaitExit(30000));
-    LoaderRun second;
-    ASSERT_TRUE(second.Start(folder, "-w 1"));
-    HWND main = second.WaitMain();
-    ASSERT_TRUE(main);
+    // The link connects again; that login reports the machine, and the road goes on.
     ASSERT_TRUE(WaitFor([&] { return Ini(folder, "BasicConfig", "Run") == "nofirst"; }, 20000));
-    EXPECT_EQ(1u, linktest::Packets(Records(), 3).size());  // the first one never went out
+    ASSERT_TRUE(WaitFor([&] { return !linktest::Packets(Records(), 1).empty(); }, 10000));
+    const auto records = Records();
+    const auto reports = linktest::Packets(records, 3);
+    ASSERT_EQ(1u, reports.size());  // the first one never went out
+    EXPECT_EQ("2", reports[0].at("conn"));
+    EXPECT_EQ(2u, linktest::Packets(records, 10).size());
+    HWND main = run.WaitMain();
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(run.StaysQuiet(500));
     Click(main, 1027);
-    second.ExpectBox(Ansi("SureQuit"), IDYES);
-    ASSERT_TRUE(second.WaitExit());
+    run.ExpectBox(Ansi("SureQuit"), IDYES);
+    ExpectEnds(0);
 }
 
 // ---- Skin and look ----------------------------------------------------------------------
@@ -883,10 +921,12 @@ TEST_F(LoaderE2E, WithoutInterfaceConfigItSaysSoThenUsesTheFixedPicturesAndQuits
     EXPECT_EQ(0u, run.ExitCode());
     ASSERT_GE(run.boxes.size(), 1u);
     EXPECT_EQ("读取InterfaceConfig.xml文件失败!", run.boxes[0]);
-    EXPECT_EQ((std::vector<std::string>{"读取InterfaceConfig.xml文件失败!",
-                                        "读取文件" + folder + "\\Loader\\beijing.png失败!",
-                                        "读取文件" + folder + "\\Loader\\beijing.bmp失败!"}),
-              run.boxes);
+    // The main window has posted the quit message by then, so the picture's and the mask's boxes
+    // that follow end at once (a message box ends on WM_QUIT); whichever is seen names them.
+    for (size_t i = 1; i < run.boxes.size(); ++i)
+        EXPECT_TRUE(run.boxes[i] == "读取文件" + folder + "\\Loader\\beijing.png失败!" ||
+                    run.boxes[i] == "读取文件" + folder + "\\Loader\\beijing.bmp失败!")
+            << run.boxes[i];
 }
 
 TEST_F(LoaderE2E, MissingImagesAreNamedInOneBoxInEntryAndImageOrder) {
@@ -1001,18 +1041,15 @@ TEST_F(LoaderE2E, WindowsTakeTheSkinShapeColourKeyAndMoveTogether) {
     EXPECT_TRUE(run.StaysQuiet(800));
     EXPECT_TRUE(IsWindowVisible(main));
 
-    // A drag of the background, by real mouse input on a see-through spot of the main window.
-    POINT from = {b.left + 300, b.top + 150};
-    SetCursorPos(from.x, from.y);
-    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
-    Sleep(100);
-    for (int i = 1; i <= 10; ++i) {
-        SetCursorPos(from.x - 4 * i, from.y - 3 * i);
-        Sleep(30);
-    }
-    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    // A drag of the background by real mouse input (xdotool, through X, so that the press falls
+    // through the main window's colour-keyed pixels), from a spot without controls.
+    const int x0 = b.left + 300, y0 = b.top + 165;
+    ASSERT_TRUE(Xdotool("mousemove " + std::to_string(x0) + " " + std::to_string(y0) +
+                        " mousedown 1 sleep 0.2 mousemove " + std::to_string(x0 - 20) + " " +
+                        std::to_string(y0 - 15) + " sleep 0.2 mousemove " + std::to_string(x0 - 40) +
+                        " " + std::to_string(y0 - 30) + " sleep 0.2 mouseup 1"));
     RECT b2 = {}, m2 = {};
-    WaitFor([&] { GetWindowRect(background, &b2); return b2.left != b.left; }, 3000);
+    WaitFor([&] { GetWindowRect(background, &b2); return b2.left == b.left - 40; }, 3000);
     Sleep(300);
     GetWindowRect(background, &b2);
     GetWindowRect(main, &m2);
