@@ -11,12 +11,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/link/link_test_support_win.h"
@@ -654,6 +656,9 @@ TEST_F(LoaderE2E, PatchHandsThePlanToTheComponentFollowsItsProgressAndThenStarts
     const auto begin = Probe("begin");
     EXPECT_EQ(Utf8("DownLoadBegin") + ":" + file, begin.at("status"));
     EXPECT_EQ("0", begin.at("now"));
+    // Each pane was sent to its own address (Wine has no engine to show the page).
+    for (const char* pane : {"1028", "1029", "1030"})
+        EXPECT_EQ(std::string("http://127.0.0.1:9/pane") + pane, begin.count("url" + std::string(pane)) ? begin.at("url" + std::string(pane)) : "<none>") << pane;
     const auto progress = Probe("progress");
     EXPECT_EQ(Utf8("DownLoadFile") + ":" + file + "," + Utf8("DownLoadProgress") + ":40",
               progress.at("status"));
@@ -985,7 +990,48 @@ std::vector<std::vector<bool>> MaskShape(const std::string& path, int& w, int& h
     return shape;
 }
 
+// An opaque window of one colour over the whole screen, beneath everything, on a thread of its
+// own that keeps it painted (Xvfb's root has no colour we can count on).
+class Desktop {
+public:
+    explicit Desktop(COLORREF colour) : m_thread([this, colour] { Run(colour); }) {
+        WaitFor([this] { return m_window != nullptr; }, 5000);
+        Sleep(300);
+    }
+    ~Desktop() {
+        if (m_window) PostMessageA(m_window, WM_CLOSE, 0, 0);
+        m_thread.join();
+    }
+
+private:
+    void Run(COLORREF colour) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = &Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = CreateSolidBrush(colour);
+        wc.lpszClassName = "E2EDesktop";
+        RegisterClassA(&wc);
+        HWND w = CreateWindowExA(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, "E2EDesktop", "", WS_POPUP, 0, 0,
+                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                 nullptr, nullptr, wc.hInstance, nullptr);
+        ShowWindow(w, SW_SHOWNOACTIVATE);
+        SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        m_window = w;
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        DeleteObject(wc.hbrBackground);
+    }
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == WM_DESTROY) PostQuitMessage(0);
+        return DefWindowProcA(w, m, wp, lp);
+    }
+
+    std::atomic<HWND> m_window{nullptr};
+    std::thread m_thread;
+};
+
 TEST_F(LoaderE2E, WindowsTakeTheSkinShapeColourKeyAndMoveTogether) {
+    Desktop desktop(RGB(200, 100, 0));
     Prepare(Layout());
     Script("\"scenario\": \"up_to_date\"");
     Start();
@@ -1026,12 +1072,18 @@ TEST_F(LoaderE2E, WindowsTakeTheSkinShapeColourKeyAndMoveTogether) {
     EXPECT_EQ(RGB(255, 0, 255), key);
     EXPECT_TRUE(flags & LWA_COLORKEY);
 
-    // The screen shows the picture where the main window is colour-keyed, not magenta.
+    // The screen shows the picture (demo/make-skin.py's colours) where the main window is
+    // colour-keyed: at a spot without controls the body's opaque colour, and on the rim, whose
+    // alpha is 117, that colour (15, 64, 92) blended over the desktop colour beneath (the
+    // compositing manager runs).
     HDC screen = GetDC(nullptr);
-    const COLORREF seen = GetPixel(screen, b.left + 300, b.top + 170);
+    const COLORREF body = GetPixel(screen, b.left + 300, b.top + 170);
+    const COLORREF rim = GetPixel(screen, b.left + 1, b.top + 190);
     ReleaseDC(nullptr, screen);
-    EXPECT_NE(RGB(255, 0, 255), seen);
-    EXPECT_LT(GetBValue(seen) + GetGValue(seen) + GetRValue(seen), 3 * 160) << std::hex << seen;
+    EXPECT_EQ(RGB(15, 60, 90), body) << std::hex << body;
+    EXPECT_NEAR(115, GetRValue(rim), 3) << std::hex << rim;
+    EXPECT_NEAR(83, GetGValue(rim), 3) << std::hex << rim;
+    EXPECT_NEAR(42, GetBValue(rim), 3) << std::hex << rim;
 
     // Enter and Esc end neither window.
     for (HWND window : {main, background}) {
