@@ -593,6 +593,23 @@ TEST_F(LoaderE2E, GameMissingDisablesTheStartButton) {
     EXPECT_TRUE(run.StaysQuiet(500));
 }
 
+// The refresh after the update finds no game: the start button is disabled. (Its "%s cannt
+// find!" text is written at once, while the two status records the same refresh posted before it
+// are handled afterwards and replace it; the status line then shows InstallPhysXLib.)
+TEST_F(LoaderE2E, GameMissingAfterAnUpdateDisablesTheStartButton) {
+    Layout s;
+    s.game = false;
+    s.skinXml = "without-click.xml";
+    s.componentScript = "notify 10 0 100 100 done\r\nsleep 800\r\nprobe complete\r\n";
+    Prepare(s);
+    Script("\"scenario\": \"patch\"");
+    Start();
+    auto complete = Probe("complete");
+    EXPECT_EQ("0", complete["enabled"]);
+    EXPECT_EQ("1", complete["ready"]);
+    EXPECT_TRUE(run.StaysQuiet(300));
+}
+
 // ---- Patch ------------------------------------------------------------------------------
 
 const char kPatchReceived[] =
