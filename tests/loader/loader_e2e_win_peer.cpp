@@ -356,7 +356,8 @@ protected:
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        tag = name + "." + std::to_string(GetCurrentProcessId());
+        static int runs = 0;  // a repeated test gets records of its own
+        tag = name + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++runs);
         folder = Env("LOADER_E2E_WORK") + "\\" + name;
         linktest::RemoveTree(folder);  // a repeated run starts afresh
         CreateDirectoryA(folder.c_str(), nullptr);
