@@ -1037,6 +1037,7 @@ private:
         m_window = w;
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        UnregisterClassA(wc.lpszClassName, wc.hInstance);  // the next one brings its own brush
         DeleteObject(wc.hbrBackground);
     }
     static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
