@@ -127,6 +127,17 @@ LRESULT CALLBACK Window::ClassProc(HWND h, UINT message, WPARAM wParam, LPARAM l
     return self->Dispatch(message, wParam, lParam);
 }
 
+struct Dialog::OleParts {
+    struct Item {
+        DialogItemTemplate item;
+        CLSID clsid;
+        DWORD previousId;  // the item before it in the template, 0 for the first
+    };
+    std::vector<DWORD> dialogTemplate;
+    std::vector<Item> items;
+    std::vector<std::unique_ptr<OleControlHost>> controls;
+};
+
 Dialog::~Dialog() {
     if (m_hWnd && IsWindow(m_hWnd)) {
         RemovePropA(m_hWnd, kDialogProp);
@@ -139,16 +150,6 @@ Dialog* Dialog::FromHandle(HWND window) {
     return static_cast<Dialog*>(GetPropA(window, kDialogProp));
 }
 
-struct Dialog::OleParts {
-    struct Item {
-        DialogItemTemplate item;
-        CLSID clsid;
-        DWORD previousId;  // the item before it in the template, 0 for the first
-    };
-    std::vector<DWORD> dialogTemplate;
-    std::vector<Item> items;
-    std::vector<std::unique_ptr<OleControlHost>> controls;
-};
 
 INT_PTR Dialog::DoModal(HINSTANCE instance, int templateId, HWND parent) {
     m_modal = true;

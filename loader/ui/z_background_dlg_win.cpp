@@ -89,8 +89,9 @@ CZBackgroundDlg::CZBackgroundDlg()
     : m_hIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {}
 
 CZBackgroundDlg::~CZBackgroundDlg() {
-    delete m_pMainDlg;
+    CZWindowDlg* main = m_pMainDlg;
     m_pMainDlg = nullptr;
+    delete main;
     if (m_hMemDC) {
         SelectObject(m_hMemDC, m_memOld);
         DeleteDC(m_hMemDC);
@@ -220,8 +221,11 @@ void CZBackgroundDlg::OnMove() {
 }
 
 void CZBackgroundDlg::OnDestroy() {
-    delete m_pMainDlg;
+    // Cleared first: the link thread's messages, dispatched while the controller waits for it
+    // to end, must not reach a controller that is being destroyed.
+    CZWindowDlg* main = m_pMainDlg;
     m_pMainDlg = nullptr;
+    delete main;
 }
 
 void CZBackgroundDlg::OnPaint() {
@@ -252,6 +256,17 @@ bool CZBackgroundDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
         return true;
     case WM_MOVE:
         OnMove();
+        return false;
+    case WM_WINDOWPOSCHANGED:
+        // Wine stacks a picture window that becomes visible above the windows it owns; show the
+        // main window again so that it lies above, as Windows keeps it.
+        if ((reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) && m_pMainDlg) {
+            HWND main = m_pMainDlg->GetSafeHwnd();
+            if (main && IsWindowVisible(main)) {
+                ShowWindow(main, SW_HIDE);
+                ShowWindow(main, SW_SHOWNA);
+            }
+        }
         return false;
     case WM_SIZE:
         // Windows hides and shows the owned main window with a minimised and restored owner;

@@ -11,12 +11,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/link/link_test_support_win.h"
@@ -194,7 +196,9 @@ BOOL CALLBACK FindWindows(HWND window, LPARAM param) {
     GetClassNameA(window, cls, sizeof(cls));
     if (std::string(cls) != "#32770") return TRUE;
     f->dialogs.push_back(window);
-    if (GetDlgItem(window, 1022)) f->main = window;
+    // The main window once its last control (the server list) exists: the dialog's controls are
+    // created one after the other.
+    if (GetDlgItem(window, 1022) && GetDlgItem(window, 1047)) f->main = window;
     else if (GetDlgItem(window, 0xFFFF) && IsWindowVisible(window)) f->box = window;
     return TRUE;
 }
@@ -302,6 +306,23 @@ private:
     PROCESS_INFORMATION m_process = {};
 };
 
+// Runs xdotool (a Linux program: Wine starts it as it is) and waits for it.
+bool Xdotool(const std::string& args) {
+    std::string line = "Z:\\usr\\bin\\xdotool " + args;
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        std::fprintf(stderr, "xdotool did not start: %lu\n", GetLastError());
+        return false;
+    }
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    // Wine gives no exit code of a Linux program it started; the effect is what counts.
+    return true;
+}
+
 void Click(HWND main, int id) { PostMessageA(GetDlgItem(main, id), BM_CLICK, 0, 0); }
 
 LRESULT Ask(HWND window, UINT message, WPARAM w = 0, LPARAM l = 0) {
@@ -313,9 +334,15 @@ LRESULT Ask(HWND window, UINT message, WPARAM w = 0, LPARAM l = 0) {
 std::vector<std::string> ListTexts(HWND list) {
     std::vector<std::string> out;
     const LRESULT n = Ask(list, LB_GETCOUNT);
+    // Asked in UTF-16 and turned into the ANSI code page here: under Wine the ANSI form of
+    // LB_GETTEXT across processes hands back the UTF-16 bytes unconverted.
     for (LRESULT i = 0; i < n; ++i) {
-        char text[256] = {};
-        Ask(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        wchar_t wide[256] = {};
+        DWORD_PTR len = 0;
+        SendMessageTimeoutW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide),
+                            SMTO_ABORTIFHUNG, 3000, &len);
+        char text[512] = {};
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof(text), nullptr, nullptr);
         out.push_back(text);
     }
     return out;
@@ -327,8 +354,12 @@ protected:
         if (!Peer::Available() || Tools().empty())
             GTEST_SKIP() << "run through tests/loader/with-loader.sh";
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        tag = std::string(info->name()) + "." + std::to_string(GetCurrentProcessId());
-        folder = Env("LOADER_E2E_WORK") + "\\" + info->name();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        static int runs = 0;  // a repeated test gets records of its own
+        tag = name + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++runs);
+        folder = Env("LOADER_E2E_WORK") + "\\" + name;
+        linktest::RemoveTree(folder);  // a repeated run starts afresh
         CreateDirectoryA(folder.c_str(), nullptr);
     }
 
@@ -406,7 +437,15 @@ protected:
         HWND main = run.WaitMain();
         if (!main) return nullptr;
         HWND list = GetDlgItem(main, 1047);
-        WaitFor([&] { return Ask(list, LB_GETCOUNT) >= static_cast<LRESULT>(count) || run.Exited(); }, 20000);
+        if (!WaitFor([&] { return Ask(list, LB_GETCOUNT) >= static_cast<LRESULT>(count) || run.Exited(); },
+                     20000)) {
+            ADD_FAILURE() << "the server list was not filled (" << Ask(list, LB_GETCOUNT)
+                          << " entries); the peer saw:";
+            for (const auto& r : Records())
+                std::fprintf(stderr, "  t=%s conn=%s event=%s type=%s\n", r.at("t").c_str(),
+                             r.at("conn").c_str(), r.at("event").c_str(),
+                             r.count("type") ? r.at("type").c_str() : "");
+        }
         return main;
     }
 
@@ -555,6 +594,23 @@ TEST_F(LoaderE2E, GameMissingDisablesTheStartButton) {
     EXPECT_TRUE(run.StaysQuiet(500));
 }
 
+// The refresh after the update finds no game: the start button is disabled. (Its "%s cannt
+// find!" text is written at once, while the two status records the same refresh posted before it
+// are handled afterwards and replace it; the status line then shows InstallPhysXLib.)
+TEST_F(LoaderE2E, GameMissingAfterAnUpdateDisablesTheStartButton) {
+    Layout s;
+    s.game = false;
+    s.skinXml = "without-click.xml";
+    s.componentScript = "notify 10 0 100 100 done\r\nsleep 800\r\nprobe complete\r\n";
+    Prepare(s);
+    Script("\"scenario\": \"patch\"");
+    Start();
+    auto complete = Probe("complete");
+    EXPECT_EQ("0", complete["enabled"]);
+    EXPECT_EQ("1", complete["ready"]);
+    EXPECT_TRUE(run.StaysQuiet(300));
+}
+
 // ---- Patch ------------------------------------------------------------------------------
 
 const char kPatchReceived[] =
@@ -618,6 +674,9 @@ TEST_F(LoaderE2E, PatchHandsThePlanToTheComponentFollowsItsProgressAndThenStarts
     const auto begin = Probe("begin");
     EXPECT_EQ(Utf8("DownLoadBegin") + ":" + file, begin.at("status"));
     EXPECT_EQ("0", begin.at("now"));
+    // Each pane was sent to its own address (Wine has no engine to show the page).
+    for (const char* pane : {"1028", "1029", "1030"})
+        EXPECT_EQ(std::string("http://127.0.0.1:9/pane") + pane, begin.count("url" + std::string(pane)) ? begin.at("url" + std::string(pane)) : "<none>") << pane;
     const auto progress = Probe("progress");
     EXPECT_EQ(Utf8("DownLoadFile") + ":" + file + "," + Utf8("DownLoadProgress") + ":40",
               progress.at("status"));
@@ -857,18 +916,20 @@ TEST_F(LoaderE2E, FailedMachineReportIsReportedAndTheNextAcceptedLoginReportsAga
     Script("\"scenario\": \"machine_report_failure\"");
     Start();
     run.ExpectBox("Check the Network Please!");
-    EXPECT_EQ("first", Ini(folder, "BasicConfig", "Run"));
-    // The dropped connection ends this run; the next start logs in and reports.
-    ASSERT_TRUE(run.WaitExit(30000));
-    LoaderRun second;
-    ASSERT_TRUE(second.Start(folder, "-w 1"));
-    HWND main = second.WaitMain();
-    ASSERT_TRUE(main);
+    // The link connects again; that login reports the machine, and the road goes on.
     ASSERT_TRUE(WaitFor([&] { return Ini(folder, "BasicConfig", "Run") == "nofirst"; }, 20000));
-    EXPECT_EQ(1u, linktest::Packets(Records(), 3).size());  // the first one never went out
+    ASSERT_TRUE(WaitFor([&] { return !linktest::Packets(Records(), 1).empty(); }, 10000));
+    const auto records = Records();
+    const auto reports = linktest::Packets(records, 3);
+    ASSERT_EQ(1u, reports.size());  // the first one never went out
+    EXPECT_EQ("2", reports[0].at("conn"));
+    EXPECT_EQ(2u, linktest::Packets(records, 10).size());
+    HWND main = run.WaitMain();
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(run.StaysQuiet(500));
     Click(main, 1027);
-    second.ExpectBox(Ansi("SureQuit"), IDYES);
-    ASSERT_TRUE(second.WaitExit());
+    run.ExpectBox(Ansi("SureQuit"), IDYES);
+    ExpectEnds(0);
 }
 
 // ---- Skin and look ----------------------------------------------------------------------
@@ -883,10 +944,12 @@ TEST_F(LoaderE2E, WithoutInterfaceConfigItSaysSoThenUsesTheFixedPicturesAndQuits
     EXPECT_EQ(0u, run.ExitCode());
     ASSERT_GE(run.boxes.size(), 1u);
     EXPECT_EQ("读取InterfaceConfig.xml文件失败!", run.boxes[0]);
-    EXPECT_EQ((std::vector<std::string>{"读取InterfaceConfig.xml文件失败!",
-                                        "读取文件" + folder + "\\Loader\\beijing.png失败!",
-                                        "读取文件" + folder + "\\Loader\\beijing.bmp失败!"}),
-              run.boxes);
+    // The main window has posted the quit message by then, so the picture's and the mask's boxes
+    // that follow end at once (a message box ends on WM_QUIT); whichever is seen names them.
+    for (size_t i = 1; i < run.boxes.size(); ++i)
+        EXPECT_TRUE(run.boxes[i] == "读取文件" + folder + "\\Loader\\beijing.png失败!" ||
+                    run.boxes[i] == "读取文件" + folder + "\\Loader\\beijing.bmp失败!")
+            << run.boxes[i];
 }
 
 TEST_F(LoaderE2E, MissingImagesAreNamedInOneBoxInEntryAndImageOrder) {
@@ -945,7 +1008,49 @@ std::vector<std::vector<bool>> MaskShape(const std::string& path, int& w, int& h
     return shape;
 }
 
+// An opaque window of one colour over the whole screen, beneath everything, on a thread of its
+// own that keeps it painted (Xvfb's root has no colour we can count on).
+class Desktop {
+public:
+    explicit Desktop(COLORREF colour) : m_thread([this, colour] { Run(colour); }) {
+        WaitFor([this] { return m_window != nullptr; }, 5000);
+        Sleep(300);
+    }
+    ~Desktop() {
+        if (m_window) PostMessageA(m_window, WM_CLOSE, 0, 0);
+        m_thread.join();
+    }
+
+private:
+    void Run(COLORREF colour) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = &Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = CreateSolidBrush(colour);
+        wc.lpszClassName = "E2EDesktop";
+        RegisterClassA(&wc);
+        HWND w = CreateWindowExA(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, "E2EDesktop", "", WS_POPUP, 0, 0,
+                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                 nullptr, nullptr, wc.hInstance, nullptr);
+        ShowWindow(w, SW_SHOWNOACTIVATE);
+        SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        m_window = w;
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        UnregisterClassA(wc.lpszClassName, wc.hInstance);  // the next one brings its own brush
+        DeleteObject(wc.hbrBackground);
+    }
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == WM_DESTROY) PostQuitMessage(0);
+        return DefWindowProcA(w, m, wp, lp);
+    }
+
+    std::atomic<HWND> m_window{nullptr};
+    std::thread m_thread;
+};
+
 TEST_F(LoaderE2E, WindowsTakeTheSkinShapeColourKeyAndMoveTogether) {
+    Desktop desktop(RGB(200, 100, 0));
     Prepare(Layout());
     Script("\"scenario\": \"up_to_date\"");
     Start();
@@ -986,12 +1091,18 @@ TEST_F(LoaderE2E, WindowsTakeTheSkinShapeColourKeyAndMoveTogether) {
     EXPECT_EQ(RGB(255, 0, 255), key);
     EXPECT_TRUE(flags & LWA_COLORKEY);
 
-    // The screen shows the picture where the main window is colour-keyed, not magenta.
+    // The screen shows the picture (demo/make-skin.py's colours) where the main window is
+    // colour-keyed: at a spot without controls the body's opaque colour, and on the rim, whose
+    // alpha is 117, that colour (15, 64, 92) blended over the desktop colour beneath (the
+    // compositing manager runs).
     HDC screen = GetDC(nullptr);
-    const COLORREF seen = GetPixel(screen, b.left + 300, b.top + 170);
+    const COLORREF body = GetPixel(screen, b.left + 300, b.top + 170);
+    const COLORREF rim = GetPixel(screen, b.left + 1, b.top + 190);
     ReleaseDC(nullptr, screen);
-    EXPECT_NE(RGB(255, 0, 255), seen);
-    EXPECT_LT(GetBValue(seen) + GetGValue(seen) + GetRValue(seen), 3 * 160) << std::hex << seen;
+    EXPECT_EQ(RGB(15, 60, 90), body) << std::hex << body;
+    EXPECT_NEAR(115, GetRValue(rim), 3) << std::hex << rim;
+    EXPECT_NEAR(83, GetGValue(rim), 3) << std::hex << rim;
+    EXPECT_NEAR(42, GetBValue(rim), 3) << std::hex << rim;
 
     // Enter and Esc end neither window.
     for (HWND window : {main, background}) {
@@ -1001,18 +1112,15 @@ TEST_F(LoaderE2E, WindowsTakeTheSkinShapeColourKeyAndMoveTogether) {
     EXPECT_TRUE(run.StaysQuiet(800));
     EXPECT_TRUE(IsWindowVisible(main));
 
-    // A drag of the background, by real mouse input on a see-through spot of the main window.
-    POINT from = {b.left + 300, b.top + 150};
-    SetCursorPos(from.x, from.y);
-    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
-    Sleep(100);
-    for (int i = 1; i <= 10; ++i) {
-        SetCursorPos(from.x - 4 * i, from.y - 3 * i);
-        Sleep(30);
-    }
-    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    // A drag of the background by real mouse input (xdotool, through X, so that the press falls
+    // through the main window's colour-keyed pixels), from a spot without controls.
+    const int x0 = b.left + 300, y0 = b.top + 165;
+    ASSERT_TRUE(Xdotool("mousemove " + std::to_string(x0) + " " + std::to_string(y0) +
+                        " mousedown 1 sleep 0.2 mousemove " + std::to_string(x0 - 20) + " " +
+                        std::to_string(y0 - 15) + " sleep 0.2 mousemove " + std::to_string(x0 - 40) +
+                        " " + std::to_string(y0 - 30) + " sleep 0.2 mouseup 1"));
     RECT b2 = {}, m2 = {};
-    WaitFor([&] { GetWindowRect(background, &b2); return b2.left != b.left; }, 3000);
+    WaitFor([&] { GetWindowRect(background, &b2); return b2.left == b.left - 40; }, 3000);
     Sleep(300);
     GetWindowRect(background, &b2);
     GetWindowRect(main, &m2);

@@ -10,7 +10,7 @@ if(WIN32)
                           ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${folder})
     # Like the programs: no runtime DLLs of the compiler, and so no runtime state shared with them.
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
-    target_link_libraries(${target} PRIVATE user32)
+    target_link_libraries(${target} PRIVATE user32 oleaut32 uuid)
   endfunction()
   pellmark_standin(pellmark_standin pellmark)
   pellmark_standin(pellmark_no_start pellmark-no-start)

@@ -57,7 +57,7 @@ Usage:
   field by field).
 
 Records (flat objects): {"seq", "conn", "tag", "event": "connect" | "closed" | "packet" |
-"file" | "error", ...}. A packet record has "length", "type", "result", the decoded fields
+"file" | "sent" | "error", ...}; "sent" notes a version reply sent ("type", "length"). A packet record has "length", "type", "result", the decoded fields
 ("user", "password", "text", "part", "adapters", "name", "size", "file_version",
 "update_exe_version"; texts as latin-1 code points, so each character is one byte) and "hex"
 (the whole packet, for packets up to 2048 bytes). After an upload's end packet a "file" record
@@ -105,8 +105,10 @@ SCENARIOS = {
     "too_old": {"version_reply": dict(PATCH_REPLY, minimum="1.0.0.4")},
     "too_new": {"version_reply": dict(PATCH_REPLY, latest="1.0.0.2")},
     "login_refused": {"login_result": 1},
-    # The connection ends right after the login reply: the launcher's receive fails.
-    "receive_failure": {"rules": [{"on": "login", "do": [{"default": True}, {"close": True}]}]},
+    # After the login reply the connection ends inside the next packet: the launcher's receive
+    # fails (a connection closed between packets is only reconnected).
+    "receive_failure": {"rules": [{"on": "login", "do": [
+        {"default": True}, {"raw_hex": "0c00000001000000"}, {"close": True}]}]},
     # The connection is dropped right after the first login reply, before the machine report can
     # go out; later connections are served.
     "machine_report_failure": {"rules": [
@@ -410,6 +412,7 @@ class Connection(threading.Thread):
                 self.record(event="error", error="version reply of the script: %s" % e)
                 return
             self.sock.sendall(packet(1, int(reply.get("subtype", 0)), body))
+            self.record(event="sent", type=1, length=12 + len(body))
 
     def act(self, action, event, rec):
         if action.get("default"):

@@ -7,7 +7,8 @@
 //   sleep MS                                pause
 //   wait NAME                               pause until the file NAME exists beside the DLL
 //   block                                   pause until OnStopExecute is called
-//   probe TAG                               note the main window's labels, bars and start button
+//   probe TAG                               note the main window's labels, bars, start button and
+//                                           the browser panes' addresses (LocationURL)
 //
 // Every step is appended to pellmark-log.txt ("start", "posted notify 3", "stop", "return" ...).
 // Built a second time without OnStartExecute (PELLMARK_NO_START). Records come from the process
@@ -25,6 +26,7 @@
 
 #include "loader/ui/z_button_win.h"
 #include "loader/ui/z_color_static_win.h"
+#include "win/ole_control_win.h"
 
 namespace {
 
@@ -91,6 +93,26 @@ bool Post(HWND window, UINT message, int32_t code, int32_t value, int32_t file, 
     return false;
 }
 
+// The WebBrowser control's LocationURL property, read through its automation interface.
+std::string LocationUrl(IDispatch* control) {
+    if (!control) return "<no control>";
+    OLECHAR name[] = L"LocationURL";
+    LPOLESTR names[] = {name};
+    DISPID id = 0;
+    if (FAILED(control->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)))
+        return "<no LocationURL>";
+    DISPPARAMS none = {};
+    VARIANT result;
+    VariantInit(&result);
+    std::string url = "<not read>";
+    if (SUCCEEDED(control->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                                  &result, nullptr, nullptr)) &&
+        result.vt == VT_BSTR)
+        url = WideToUtf8(result.bstrVal ? result.bstrVal : L"");
+    VariantClear(&result);
+    return url;
+}
+
 struct FindMain {
     DWORD thread;
     HWND found = nullptr;
@@ -128,6 +150,9 @@ std::string Probe(HWND background) {
             << "|enabled=" << (IsWindowEnabled(start->Handle()) ? 1 : 0);
     if (auto* v = Control<CZColorStatic>(f.found, 1018)) out << "|nowversion=" << WideToUtf8(v->m_strText);
     if (auto* v = Control<CZColorStatic>(f.found, 1019)) out << "|newversion=" << WideToUtf8(v->m_strText);
+    for (int id : {1028, 1029, 1030})
+        if (auto* pane = Control<win::OleControlHost>(f.found, id))
+            out << "|url" << id << "=" << LocationUrl(pane->Automation());
     return out.str();
 }
 

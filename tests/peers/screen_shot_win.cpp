@@ -15,7 +15,7 @@ namespace {
 BOOL CALLBACK FindMainProc(HWND w, LPARAM p) {
     char cls[32] = {};
     GetClassNameA(w, cls, sizeof(cls));
-    if (std::string(cls) == "#32770" && GetDlgItem(w, 1022) && IsWindowVisible(w)) {
+    if (std::string(cls) == "#32770" && GetDlgItem(w, 1022) && GetDlgItem(w, 1047) && IsWindowVisible(w)) {
         *reinterpret_cast<HWND*>(p) = w;
         return FALSE;
     }

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "loader/app/quillmark_app_win.h"
+#include "loader/core/loader_notify.h"
+#include "loader/core/loader_notify_win.h"
 #include "loader/core/loader_settings.h"
 #include "loader/res/resource.h"
 #include "loader/ui/load_error.h"
@@ -336,6 +338,19 @@ TEST_F(SkinWindows, PictureMaskColourKeyAndPlaces) {
         EXPECT_FALSE(main.m_StartGame.m_bReady);
         EXPECT_EQ(main.m_StartGame.m_nImageCount, 7);
 
+        // On screen, through the main window's key colour: the picture's own opaque pixels.
+        RedrawWindow(m, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump(300);
+        HDC screen = GetDC(nullptr);
+        const COLORREF seen = GetPixel(screen, br.left + 15, br.top + 147);
+        ReleaseDC(nullptr, screen);
+        EXPECT_EQ(seen, RGB(0x20, 0x50, 0xA0));
+        // The main window lies above the picture: its controls are seen.
+        const RECT start = WindowRect(GetDlgItem(m, IDC_START_GAME));
+        screen = GetDC(nullptr);
+        EXPECT_EQ(GetPixel(screen, start.left + 5, start.top + 5), RGB(10, 200, 10));
+        ReleaseDC(nullptr, screen);
+
         // The panes: shown, enabled, placed, and each given its own entry's address.
         for (int id : {IDC_EXPLORER1028, IDC_EXPLORER1029, IDC_EXPLORER1030}) {
             EXPECT_TRUE(IsWindowVisible(GetDlgItem(m, id))) << id;
@@ -347,6 +362,17 @@ TEST_F(SkinWindows, PictureMaskColourKeyAndPlaces) {
         EXPECT_EQ(LocationUrl(main.m_Browser1029), "http://127.0.0.1:9/pane1029");
         EXPECT_EQ(LocationUrl(main.m_Browser1028), "http://127.0.0.1:9/pane1028");
         EXPECT_EQ(LocationUrl(main.m_Browser1030), "https://127.0.0.1:9/pane1030");
+
+        // Either window hands a launcher message to the one controller; the record is its.
+        SendMessageA(b, WM_LOADER_CONNECTED,
+                     reinterpret_cast<WPARAM>(AllocLoaderNotify(1, 0, "up")), 0);
+        EXPECT_EQ(main.m_Logic.m_nState, 2);
+        SendMessageA(m, WM_LOADER_CONNECTING,
+                     reinterpret_cast<WPARAM>(AllocLoaderNotify(1, 0, "again")), 0);
+        EXPECT_EQ(main.m_Logic.m_nState, 1);
+        // Above the eight, the dialog's default: nothing happens.
+        EXPECT_EQ(SendMessageA(b, WM_USER + 9, 1, 0), 0);
+        EXPECT_EQ(main.m_Logic.m_nState, 1);
     });
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
@@ -418,6 +444,11 @@ TEST_F(SkinWindows, DragMinimiseAndDialogKeys) {
         Pump(100);
         EXPECT_FALSE(IsIconic(b));
         EXPECT_TRUE(IsWindowVisible(m));
+        // And the controls are on screen again, above the picture.
+        const RECT button = WindowRect(GetDlgItem(m, IDC_START_GAME));
+        HDC screen = GetDC(nullptr);
+        EXPECT_EQ(GetPixel(screen, button.left + 5, button.top + 5), RGB(10, 200, 10));
+        ReleaseDC(nullptr, screen);
     });
 }
 
