@@ -107,7 +107,6 @@ function(loader_add_fuzzers)
       set(max_len 16384)
       math(EXPR runs "${ARG_RUNS} / 5")
     endif()
-    set_property(TARGET ${stem} PROPERTY FUZZ_MAX_LEN ${max_len})
     add_test(NAME ${stem}
       COMMAND sh -c "rm -rf \"$0\" && mkdir -p \"$0\" && exec \"$@\""
               ${scratch} $<TARGET_FILE:${stem}> -runs=${runs} -seed=1 -max_len=${max_len}
