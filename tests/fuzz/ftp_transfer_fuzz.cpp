@@ -1,10 +1,14 @@
 // The FTP client's transfer logic through its public interface, against a fake connection and a
 // fake disk whose every answer comes from the input: the remote size it reports, full, short and
 // failed reads, stop requests, failed opens, writes, flushes, deletes and the owner's verdicts.
+// Like the program's, the fake file holds written blocks back until it is flushed or closed, and
+// a failed flush loses them.
 // Checked: the result is a code of the table and leaves the local file as the table says; the
-// file holds what it held plus exactly the bytes received, and a complete file equals the remote
-// one; progress counts those bytes; the resume command carries the local size; every file opened
-// is closed; after a stop request nothing more is read and the owner is asked nothing.
+// file holds what it held plus exactly the bytes received (less those a failed flush lost), and
+// a complete file equals the remote one; the owner is asked only about a file whose bytes are all
+// on disk; a failed write is the write code, a stop the stop code; progress counts the bytes
+// received; the resume command carries the local size; every file opened is closed; after a stop
+// request nothing more is read and the owner is asked nothing.
 //
 // Input: a flags byte (1 resume, 2 a local file exists, 4 the login fails), the local file's and
 // the remote file's sizes (two bytes each), then one byte per decision; a missing decision byte
@@ -33,7 +37,8 @@ struct World {
     std::string remote;  // the remote file
     // The disk: one local file.
     bool exists = false;
-    std::string content;
+    std::string content;  // what is on disk
+    std::string pending;  // written, held back by the open file
     // The transfer under way.
     bool fresh = true;  // the next open starts a transfer
     bool snapExists = false;
@@ -46,6 +51,8 @@ struct World {
     int deletes = 0;
     bool deleteFailed = false;
     bool started = false;
+    bool writeFailed = false;  // a write failed or wrote short
+    bool flushFailed = false;  // the held-back bytes were lost
     uint64_t total = 0;
     // Over the whole run.
     int localOpen = 0, remoteOpen = 0;
@@ -65,6 +72,8 @@ struct World {
         deletes = 0;
         deleteFailed = false;
         started = false;
+        writeFailed = false;
+        flushFailed = false;
     }
 };
 
@@ -82,20 +91,38 @@ public:
         Check(!m_closed);
         const uint8_t d = m_w.Decide() % 16;
         written = d == 14 && size > 0 ? size - 1 : size;
+        if (d == 15 || written < size) m_w.writeFailed = true;
         if (d == 15) return false;
-        if (m_pos > m_w.content.size()) m_w.content.resize(m_pos);
-        m_w.content.replace(m_pos, written, static_cast<const char*>(data), written);
-        m_pos += written;
+        m_w.pending.append(static_cast<const char*>(data), written);
         return true;
     }
-    bool Flush() override { return m_w.Decide() % 16 != 15; }
+    bool Flush() override {
+        Check(!m_closed);
+        return WriteOut();
+    }
     void Close() override {
         Check(!m_closed);
+        // As the program's file does, closing writes out what is held back, and a failure to do
+        // so goes unseen.
+        if (!m_w.pending.empty()) WriteOut();
         m_closed = true;
         --m_w.localOpen;
     }
 
 private:
+    bool WriteOut() {
+        if (m_w.Decide() % 16 == 15) {
+            m_w.flushFailed = true;
+            m_w.pending.clear();
+            return false;
+        }
+        if (m_pos > m_w.content.size()) m_w.content.resize(m_pos);
+        m_w.content.replace(m_pos, m_w.pending.size(), m_w.pending);
+        m_pos += m_w.pending.size();
+        m_w.pending.clear();
+        return true;
+    }
+
     World& m_w;
     size_t m_pos = 0;
     bool m_closed = false;
@@ -226,6 +253,9 @@ public:
     int CheckDownload(const char*) override {
         Check(m_w.started && !m_w.stopRequested && m_w.localOpen == 0 && m_w.remoteOpen == 0 &&
               m_w.prefix.size() + m_w.delivered.size() == m_w.total);
+        // Every byte received is on disk when the owner judges the file.
+        Check(!m_w.writeFailed && !m_w.flushFailed && m_w.exists &&
+              m_w.content == m_w.prefix + m_w.delivered);
         static const int verdicts[] = {1, 0, 2, -1, 3};
         const int v = verdicts[m_w.Decide() % 5];
         m_w.lastVerdictAccept = v == 1;
@@ -288,14 +318,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         FTP_ERR_CHECK_FAILED,
                                         FTP_ERR_CHECK_DELETED};
     Check(codes.count(result) == 1);
-    if (w.stopRequested) Check(result == FTP_ERR_STOPPED || result == FTP_ERR_WRITE);
+    // A stop keeps its code, also when the held-back bytes could not be written out; only a
+    // failed write of a block is the write code.
+    if (w.stopRequested) Check(result == (w.writeFailed ? FTP_ERR_WRITE : FTP_ERR_STOPPED));
     // The resume command: once, with the local size, exactly when a non-empty file is resumed.
     const bool resumes = resume && !w.prefix.empty() && w.snapExists;
     if (result != FTP_ERR_LOCAL_FILE) {
         Check(w.commands == (resumes ? 1 : 0));
         if (resumes) Check(w.command == "REST " + std::to_string(w.prefix.size()));
     }
-    const bool received = w.exists && w.content == w.prefix + w.delivered;
+    const std::string all = w.prefix + w.delivered;
+    const bool received = w.exists && w.content == all;
+    // Kept with what could be written: all of it, or what reached the disk before a failed flush.
+    const bool kept = w.exists && (w.flushFailed ? all.compare(0, w.content.size(), w.content) == 0 &&
+                                                       w.content.size() >= w.prefix.size()
+                                                 : received);
+    const bool whole = all.size() == w.total;
     switch (result) {
     case FTP_ERR_LOCAL_FILE:
     case FTP_ERR_RESUME:
@@ -306,10 +344,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case FTP_ERR_INCOMPLETE:
     case FTP_ERR_STOPPED:
-        Check(received);
+        Check(kept && w.deletes == 0);
         break;
     case FTP_ERR_WRITE:  // deleted, unless the deletion itself failed
         Check(w.deletes == 1 && w.exists == w.deleteFailed);
+        Check(w.writeFailed || (w.flushFailed && whole));
         break;
     case FTP_ERR_CHECK_DELETED:
         Check(w.deletes == 1 && !w.exists);

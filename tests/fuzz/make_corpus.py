@@ -3,7 +3,6 @@
 after changing a target's input layout). Each seed is a small valid input of the kind the target
 reads: a complete skin, every reply subtype, packets of each kind, command lines, transfers."""
 import os
-import shutil
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -139,6 +138,10 @@ def seeds():
         "stop": bytes([0]) + struct.pack("<HH", 0, 30000) + bytes([0, 0, 0, 0, 7]),
         "fetch_again": bytes([0]) + struct.pack("<HH", 0, 300) + bytes([0, 0, 0, 0, 0, 0, 0, 0, 2]),
         "login_fails": bytes([4]) + struct.pack("<HH", 0, 10),
+        # A whole file whose held-back bytes cannot be written out: the write code.
+        "late_write_fails": bytes([0]) + struct.pack("<HH", 0, 100) + bytes([0, 0, 0, 0, 0, 15]),
+        # A stop after the first block, then the same: the stop code, the file kept.
+        "stop_late_write_fails": bytes([0]) + struct.pack("<HH", 0, 10240) + bytes([0, 0, 0, 0, 0, 15, 15]),
     }
     s["distribute_id_fuzz"] = {
         "id": short("http://example.com/reg?utm_medium=&a=1") + b"ch01\r\n",
@@ -154,10 +157,11 @@ def seeds():
 
 
 def main():
+    # Only the named seeds are written: the inputs a campaign added beside them (kept in the
+    # skin target's folder) stay.
     for target, files in seeds().items():
         d = os.path.join(OUT, target)
-        shutil.rmtree(d, ignore_errors=True)
-        os.makedirs(d)
+        os.makedirs(d, exist_ok=True)
         for name, data in files.items():
             with open(os.path.join(d, name), "wb") as f:
                 f.write(data)
