@@ -47,10 +47,41 @@ function(loader_add_tests prefix)
   endforeach()
 endfunction()
 
-# Fuzz targets (host build with clang only): every *_fuzz.cpp of the current folder, run briefly
-# by ctest as a smoke test. loader_add_fuzzers([LIBS <libs...>] [RUNS <n>])
+# Gives `target` and every library of ours that it links, however indirectly, libFuzzer's
+# coverage instrumentation, so that a fuzz target's mutations are guided by all the code it runs,
+# and -O1 (as libFuzzer advises: several times the executions of -O0; asserts stay on).
+function(loader_fuzz_instrument target)
+  set(todo ${target})
+  set(seen "")
+  while(todo)
+    list(POP_FRONT todo t)
+    if(NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(imported ${t} IMPORTED)
+    get_target_property(type ${t} TYPE)
+    if(imported OR type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    target_compile_options(${t} PRIVATE -O1)
+    if(NOT t STREQUAL target)
+      target_compile_options(${t} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+    get_target_property(deps ${t} LINK_LIBRARIES)
+    if(deps)
+      list(APPEND todo ${deps})
+    endif()
+  endwhile()
+endfunction()
+
+# Fuzz targets (host build with clang only): every *_fuzz.cpp of the current folder. ctest runs
+# each briefly as a smoke test, from its committed seed corpus corpus/<stem>/ (new inputs go to a
+# scratch folder in the build, emptied first). Inputs are at most 4096 bytes; the targets named
+# after LONG take up to 16384 and, being slower, get a fifth of the runs.
+# loader_add_fuzzers([LIBS <libs...>] [RUNS <n>] [LONG <stems...>])
 function(loader_add_fuzzers)
-  cmake_parse_arguments(ARG "" "RUNS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RUNS" "LIBS;LONG" ${ARGN})
   if(WIN32 OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
@@ -64,7 +95,23 @@ function(loader_add_fuzzers)
     target_compile_options(${stem} PRIVATE -fsanitize=fuzzer)
     target_link_options(${stem} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${stem} PRIVATE ${ARG_LIBS})
-    add_test(NAME ${stem} COMMAND ${stem} -runs=${ARG_RUNS} -seed=1 -max_len=4096)
+    loader_fuzz_instrument(${stem})
+    set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${stem})
+    if(NOT IS_DIRECTORY ${seeds})
+      message(FATAL_ERROR "fuzz target ${stem} has no seed corpus ${seeds}")
+    endif()
+    set(scratch ${CMAKE_CURRENT_BINARY_DIR}/smoke-corpus/${stem})
+    set(max_len 4096)
+    set(runs ${ARG_RUNS})
+    if(stem IN_LIST ARG_LONG)
+      set(max_len 16384)
+      math(EXPR runs "${ARG_RUNS} / 5")
+    endif()
+    add_test(NAME ${stem}
+      COMMAND sh -c "rm -rf \"$0\" && mkdir -p \"$0\" && exec \"$@\""
+              ${scratch} $<TARGET_FILE:${stem}> -runs=${runs} -seed=1 -max_len=${max_len}
+              -artifact_prefix=${scratch}/
+              ${scratch} ${seeds})
     set_tests_properties(${stem} PROPERTIES TIMEOUT 600 LABELS fuzz)
   endforeach()
 endfunction()

@@ -15,11 +15,22 @@ set(TINYXML_SHA256
     "577ca162ec4db57e0be5f64a8e4813a72dcdab928ef690585f3300387262df78")
 # Patches that must have been applied; the source must also carry their changes.
 set(TINYXML_REQUIRED_PATCHES enforce-use-stl.patch CVE-2021-42260.patch CVE-2023-34194.patch)
-# Ours, applied after Debian's: a multi-byte UTF-8 sequence cut short by the end of the text made
-# the text reader step past the terminating zero and read beyond the buffer (found by fuzzing).
-set(TINYXML_OWN_PATCH "${CMAKE_CURRENT_LIST_DIR}/tinyxml-utf8-end.patch")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${TINYXML_OWN_PATCH}")
-file(SHA256 "${TINYXML_OWN_PATCH}" _tx_own_sha)
+# Ours, applied after Debian's, in this order:
+# - tinyxml-utf8-end.patch: a multi-byte UTF-8 sequence cut short by the end of the text made the
+#   text reader step past the terminating zero and read beyond the buffer (found by fuzzing);
+# - tinyxml-depth.patch: the parser recurses once per level of nested elements, so a small
+#   document of a few thousand nested elements ran the stack out; elements deeper than
+#   TIXML_MAX_ELEMENT_DEPTH (256) are now a parse error (TIXML_ERROR_TOO_DEEP).
+set(TINYXML_OWN_PATCHES
+    "${CMAKE_CURRENT_LIST_DIR}/tinyxml-utf8-end.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/tinyxml-depth.patch")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TINYXML_OWN_PATCHES})
+set(_tx_own_all "")
+foreach(p ${TINYXML_OWN_PATCHES})
+  file(SHA256 "${p}" _tx_one)
+  string(APPEND _tx_own_all "${_tx_one}")
+endforeach()
+string(SHA256 _tx_own_sha "${_tx_own_all}")
 string(SUBSTRING "${_tx_own_sha}" 0 12 _tx_own_sha)
 
 set(_tx_root "${CMAKE_BINARY_DIR}/tinyxml")
@@ -92,13 +103,15 @@ if(NOT EXISTS "${_tx_stamp}" OR NOT EXISTS "${_tx_src}/tinyxml.h")
   if(_tx_a LESS 0 OR _tx_b LESS 0)
     message(FATAL_ERROR "TinyXML: the security fixes are missing from tinyxmlparser.cpp")
   endif()
-  execute_process(
-    COMMAND patch --batch --forward -p1 -d "${_tx_src}" -i "${TINYXML_OWN_PATCH}"
-    RESULT_VARIABLE _tx_rc OUTPUT_VARIABLE _tx_out ERROR_VARIABLE _tx_out)
-  if(NOT _tx_rc EQUAL 0)
-    file(REMOVE_RECURSE "${_tx_src}")
-    message(FATAL_ERROR "TinyXML: our patch ${TINYXML_OWN_PATCH} does not apply:\n${_tx_out}")
-  endif()
+  foreach(p ${TINYXML_OWN_PATCHES})
+    execute_process(
+      COMMAND patch --batch --forward -p1 -d "${_tx_src}" -i "${p}"
+      RESULT_VARIABLE _tx_rc OUTPUT_VARIABLE _tx_out ERROR_VARIABLE _tx_out)
+    if(NOT _tx_rc EQUAL 0)
+      file(REMOVE_RECURSE "${_tx_src}")
+      message(FATAL_ERROR "TinyXML: our patch ${p} does not apply:\n${_tx_out}")
+    endif()
+  endforeach()
   file(GLOB _tx_old_stamps "${_tx_root}/verified-*")
   if(_tx_old_stamps)
     file(REMOVE ${_tx_old_stamps})
@@ -116,7 +129,3 @@ target_compile_definitions(tinyxml PUBLIC TIXML_USE_STL)
 target_include_directories(tinyxml SYSTEM PUBLIC "${_tx_src}")
 # Not our code to warn about.
 target_compile_options(tinyxml PRIVATE -w)
-# Coverage for the fuzz targets of the host build, which parse through it.
-if(LOADER_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  target_compile_options(tinyxml PRIVATE -fsanitize=fuzzer-no-link)
-endif()

@@ -5,6 +5,10 @@
 #include <vector>
 #endif
 
+std::string DistributeIDFromBytes(const std::string& bytes) {
+    return bytes.substr(0, bytes.find('\0'));
+}
+
 bool InsertDistributeID(std::string& url, const std::string& id) {
     static const char kKey[] = "utm_medium=";
     const std::string::size_type at = url.find(kKey);
@@ -14,9 +18,9 @@ bool InsertDistributeID(std::string& url, const std::string& id) {
 }
 
 #ifndef _WIN32
-// The host build (tests, fuzzing) reads the file with the standard library; the launcher's own
-// reader is in distribute_id_win.cpp.
-bool ReadDistributeIDFile(const std::string& path, std::string& id) {
+// The host build (tests, fuzzing) fetches the bytes with the standard library; the launcher's
+// own fetch is in distribute_id_win.cpp.
+bool ReadDistributeIDBytes(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);
@@ -25,8 +29,7 @@ bool ReadDistributeIDFile(const std::string& path, std::string& id) {
     in.seekg(0, std::ios::beg);
     std::vector<char> buf(static_cast<size_t>(size));
     if (size > 0 && !in.read(buf.data(), size)) return false;
-    std::string text(buf.begin(), buf.end());
-    id = text.substr(0, text.find('\0'));
+    bytes.assign(buf.begin(), buf.end());
     return true;
 }
 #endif

@@ -7,9 +7,12 @@
 // The file holds one short identifier; anything larger is not one and is left unread.
 constexpr uint32_t kMaxDistributeIDSize = 4096;
 
-// The whole file up to its first zero byte, no trimming. False (id untouched) when the file cannot
-// be opened, sized or read, or is larger than kMaxDistributeIDSize.
-bool ReadDistributeIDFile(const std::string& path, std::string& id);
+// The file's whole content (no more than kMaxDistributeIDSize bytes). False when the file cannot be
+// opened, sized or read, or is larger than that. Platform code: it only fetches the bytes.
+bool ReadDistributeIDBytes(const std::string& path, std::string& bytes);
+
+// The identifier that the file's bytes hold: everything up to the first zero byte, no trimming.
+std::string DistributeIDFromBytes(const std::string& bytes);
 
 // Inserts id right after the first "utm_medium=" of url; false (url unchanged) when it has none.
 bool InsertDistributeID(std::string& url, const std::string& id);

@@ -5,7 +5,7 @@
 #include "loader/ui/distribute_id.h"
 #include "win/handle_win.h"
 
-bool ReadDistributeIDFile(const std::string& path, std::string& id) {
+bool ReadDistributeIDBytes(const std::string& path, std::string& bytes) {
     win::Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
@@ -17,7 +17,6 @@ bool ReadDistributeIDFile(const std::string& path, std::string& id) {
     DWORD read = 0;
     if (size > 0 && (!ReadFile(file.Get(), buf.data(), size, &read, nullptr) || read != size))
         return false;
-    std::string text(buf.begin(), buf.end());
-    id = text.substr(0, text.find('\0'));
+    bytes.assign(buf.begin(), buf.end());
     return true;
 }

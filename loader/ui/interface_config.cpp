@@ -198,7 +198,7 @@ bool CInterfaceConfig::Load(std::string fileName, std::string folder) {
 }
 
 bool CInterfaceConfig::ApplyDistributeID(std::string folder) {
-    std::string id;
-    if (!ReadDistributeIDFile(folder + "DistributeID.dat", id)) return false;
-    return InsertDistributeID(m_infoRegisterAccount.m_strURL, id);
+    std::string bytes;
+    if (!ReadDistributeIDBytes(folder + "DistributeID.dat", bytes)) return false;
+    return InsertDistributeID(m_infoRegisterAccount.m_strURL, DistributeIDFromBytes(bytes));
 }

@@ -1,71 +1,213 @@
-// The version reply's readers and bodies on any bytes, and the plan made from what they read.
+// The version reply's readers and bodies on any bytes, against a plain reference of the wire
+// format, and the plan made from what they read, with the client's version and the Patch folder's
+// digests taken from the input as well, so that both refusals and present archives happen.
+//
+// Input: one selector byte; the current version (a length byte and its bytes); a folder of up to
+// seven archives (a count byte, then a name as above and 16 digest bytes each); the reply body.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "loader/core/patch_plan.h"
 #include "loader/core/version.h"
 #include "loader/core/version_reply.h"
+#include "tests/fuzz/fuzz_ref.h"
+
+namespace {
+
+ServerList RefServers(RefReader& r) {
+    ServerList out;
+    const int32_t count = r.Int();
+    for (int32_t i = 0; i < count; ++i) {
+        ServerEntry e;
+        e.name = r.Text();
+        e.address = r.Text();
+        e.extra = r.Text();
+        if (r.failed) break;
+        out.push_back(e);
+    }
+    return out;
+}
+
+template <class Add>
+void RefPairs(RefReader& r, Add add) {
+    const int32_t count = r.Int();
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string a = r.Text();
+        const std::string b = r.Text();
+        if (r.failed) break;
+        add(a, b);
+    }
+}
+
+DirectPatchMap RefDirect(RefReader& r) {
+    DirectPatchMap out;
+    RefPairs(r, [&](const std::string& v, const std::string& m) { out[v] = m; });
+    return out;
+}
+
+PatchChain RefChain(RefReader& r) {
+    PatchChain out;
+    RefPairs(r, [&](const std::string& v, const std::string& m) { out.emplace_back(v, m); });
+    return out;
+}
+
+DigestMap RefDigests(RefReader& r) {
+    DigestMap out;
+    const int32_t count = r.Int();
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string name = r.Text();
+        const std::string md5 = r.Bytes(16);
+        if (r.failed) break;
+        Md5Digest d;
+        std::memcpy(d.data(), md5.data(), 16);
+        out[name] = CZFileNameAndMD5(name, d);
+    }
+    return out;
+}
+
+bool SameServers(const ServerList& a, const ServerList& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].address != b[i].address || a[i].extra != b[i].extra)
+            return false;
+    return true;
+}
+
+bool SameDigests(const DigestMap& a, const DigestMap& b) {
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+        if (i->first != j->first || i->second.m_strFileName != j->second.m_strFileName ||
+            i->second.m_md5 != j->second.m_md5)
+            return false;
+    return true;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// What the Part asks of a plan, checked without planning again.
+void CheckPlan(const CLoaderSettings& s, const FolderDigest& folder, const DigestMap& digests,
+               const DirectPatchMap& direct, const PatchChain& chain) {
+    const auto& jobs = s.m_patchJobs;
+    Check(!jobs.empty() && jobs.size() <= chain.size() + 1);
+    const std::string current = s.m_strFileVersion, latest = s.m_strLatestVersion;
+    if (direct.count(current)) Check(jobs.size() == 1 && jobs[0].name == current + "TO" + latest + ".zip");
+    Check(EndsWith(jobs.back().name, "TO" + latest + ".zip"));
+    size_t downloads = 0;
+    for (const PatchJob& job : jobs) {
+        const auto f = folder.find(job.name);
+        const auto d = digests.find(job.name);
+        const bool present = f != folder.end() && d != digests.end() && f->second == d->second.m_md5;
+        Check(job.state == (present ? JOB_PRESENT : JOB_DOWNLOAD));
+        if (!present) ++downloads;
+    }
+    Check(s.m_ftpFiles.size() + s.m_httpFiles.size() <= downloads);
+    for (const auto* list : {&s.m_ftpFiles, &s.m_httpFiles})
+        for (const std::string& name : *list) {
+            bool isDownload = false;
+            for (const PatchJob& job : jobs) isDownload |= job.name == name && job.state == JOB_DOWNLOAD;
+            Check(isDownload);
+        }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 20) return 0;
-    const uint8_t selector = data[0];
-    ++data;
-    --size;
-    Binary_Stream stream(static_cast<int32_t>(size));
-    if (size) std::memcpy(stream.Data(), data, size);
-    stream.SetWritePos(static_cast<int32_t>(size));
+    InputCursor in{data, size};
+    const uint8_t selector = in.Byte();
+    const std::string current = in.ShortText();
+    FolderDigest folder;
+    for (int n = in.Byte() % 8; n > 0; --n) {
+        const std::string name = in.ShortText();
+        const std::string md5 = in.Bytes(16);
+        Md5Digest d{};
+        std::memcpy(d.data(), md5.data(), md5.size());
+        folder[name] = d;
+    }
+    Binary_Stream stream(static_cast<int32_t>(in.size));
+    if (in.size) std::memcpy(stream.Data(), in.data, in.size);
+    stream.SetWritePos(static_cast<int32_t>(in.size));
+    RefReader ref{in.data, in.size};
 
     CLoaderSettings settings;
+    settings.m_strFileVersion = current;
     switch (selector % 7) {
     case 0: {
-        StoreUpToDate(ReadUpToDateReply(stream), settings);
+        const UpToDateReply reply = ReadUpToDateReply(stream);
+        Check(SameServers(reply.servers, RefServers(ref)));
+        StoreUpToDate(reply, settings);
+        Check(settings.m_strLatestVersion == current && SameServers(settings.m_servers, reply.servers));
         break;
     }
     case 1: {
-        const std::string line = BuildTovrinCommandLine(ReadSelfUpdateReply(stream));
-        if (line.size() < 5) std::abort();  // five colons at least
+        const SelfUpdateReply reply = ReadSelfUpdateReply(stream);
+        const std::string version = ref.Text(), archive = ref.Text();
+        const int32_t port = ref.Int();
+        const std::string server = ref.Text(), user = ref.Text(), password = ref.Text();
+        Check(reply.version == version && reply.archive == archive && reply.port == port &&
+              reply.server == server && reply.user == user && reply.password == password);
+        Check(BuildTovrinCommandLine(reply) == version + ":" + archive + ":" + server + ":" + user +
+                                                   ":" + password + ":" + std::to_string(port));
         break;
     }
     case 2: {
-        StorePatchReplyHead(ReadPatchReplyHead(stream), settings);
+        const PatchReplyHead head = ReadPatchReplyHead(stream);
+        const std::string latest = ref.Text(), minimum = ref.Text();
+        const int32_t port = ref.Int();
+        const std::string server = ref.Text(), user = ref.Text(), password = ref.Text(),
+                          extra = ref.Text();
+        Check(head.latestVersion == latest && head.minVersion == minimum && head.port == port &&
+              head.server == server && head.user == user && head.password == password &&
+              head.extra == extra);
+        StorePatchReplyHead(head, settings);
         const PatchReplyLists lists = ReadPatchReplyLists(stream);
+        Check(lists.directPatches == RefDirect(ref) && lists.chain == RefChain(ref) &&
+              SameServers(lists.servers, RefServers(ref)) && SameDigests(lists.digests, RefDigests(ref)));
         CopyDigests(lists.digests, settings.m_fileDigests);
-        settings.m_strFileVersion = settings.m_strMinVersion;
-        CheckPatchVersions(settings.m_strFileVersion, settings.m_strMinVersion,
-                           settings.m_strLatestVersion);
-        PlanPatchesWithFolder({}, lists.digests, lists.directPatches, lists.chain, settings);
-        // A direct patch or a final job, and one job per chain pair at most besides.
-        if (settings.m_patchJobs.empty() || settings.m_patchJobs.size() > lists.chain.size() + 1)
-            std::abort();
+        Check(settings.m_fileDigests.size() == lists.digests.size());
+        const VersionNumber cur = ParseVersion(current);
+        const bool older = VersionLess(cur, ParseVersion(minimum));
+        const bool newer = VersionLess(ParseVersion(latest), cur);
+        switch (CheckPatchVersions(current, minimum, latest)) {
+        case PatchVersionCheck::OlderThanMinimum: Check(older); break;
+        case PatchVersionCheck::NewerThanLatest: Check(newer); break;
+        case PatchVersionCheck::Accepted:
+            Check(!older && !newer);
+            PlanPatchesWithFolder(folder, lists.digests, lists.directPatches, lists.chain, settings);
+            CheckPlan(settings, folder, lists.digests, lists.directPatches, lists.chain);
+            break;
+        }
         break;
     }
     case 3: {
         ServerList servers;
         ReadServerList(stream, servers);
+        Check(SameServers(servers, RefServers(ref)));
         break;
     }
     case 4: {
         DirectPatchMap direct;
         ReadDirectPatches(stream, direct);
+        Check(direct == RefDirect(ref));
         break;
     }
     case 5: {
         PatchChain chain;
         ReadPatchChain(stream, chain);
-        for (const auto& p : chain) VersionLess(ParseVersion(p.first), ParseVersion(p.second));
+        Check(chain == RefChain(ref));
         break;
     }
     default: {
         DigestMap digests;
         ReadDigestList(stream, digests);
-        for (const auto& e : digests)
-            if (e.first != e.second.m_strFileName) std::abort();
+        Check(SameDigests(digests, RefDigests(ref)));
         break;
     }
     }
-    if (stream.ReadPos() < 0 || stream.ReadPos() > stream.Capacity()) std::abort();
+    Check(stream.ReadPos() == ref.StreamPos());
     return 0;
 }

@@ -365,6 +365,40 @@ TEST_F(SkinFiles, UnreadableFilesFail) {
     EXPECT_FALSE(missing.Load("NoSuchFile.xml", m_folder));
 }
 
+// Elements nested thousands deep once ran the parser's recursion off the stack (2,700 under the
+// host build's AddressSanitizer, 20,000 in the launcher's own build under Wine). Such a file is a
+// skin that cannot be read: the load fails and sets no field, as for any file that is not XML.
+TEST_F(SkinFiles, DeeplyNestedElementsAreASkinThatCannotBeRead) {
+    auto nested = [](int levels, bool closed) {
+        std::string open, close;
+        for (int i = 0; i < levels; ++i) open += "<a>";
+        if (closed)
+            for (int i = 0; i < levels; ++i) close += "</a>";
+        return open + close;
+    };
+    std::string complete = Xml(CompleteSkin());
+    complete.insert(complete.rfind("</InterfaceConfig>"), nested(20000, true));
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"2,700 open elements", nested(2700, false)},
+        {"20,000 open elements", nested(20000, false)},
+        {"a complete skin with 20,000 levels after its last entry", complete},
+    };
+    const std::string untouched = Dump(CInterfaceConfig());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        Write("DistributeID.dat", "id");
+        CInterfaceConfig skin;
+        EXPECT_FALSE(LoadXml(skin, c.second));
+        EXPECT_FALSE(skin.m_bLoaded);
+        EXPECT_EQ(Dump(skin), untouched);
+    }
+    // Children a few levels deep, as a skin may carry them, are read past as before.
+    std::string shallow = Xml(CompleteSkin());
+    shallow.insert(shallow.rfind("</InterfaceConfig>"), nested(10, true));
+    CInterfaceConfig skin;
+    EXPECT_TRUE(LoadXml(skin, shallow));
+}
+
 TEST(SkinConversions, Flags) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"true", true}, {"TRUE", true}, {"1", true},     {"True", false}, {"yes", false},

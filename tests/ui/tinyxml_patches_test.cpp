@@ -10,6 +10,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -58,6 +59,28 @@ TEST(TinyXmlPatches, Utf8SequenceCutShortAtTheEndStaysInTheText) {
         TiXmlDocument doc;
         doc.Parse(exact.get());
         EXPECT_TRUE(doc.Error()) << text;  // the element is never closed
+    }
+}
+
+// The parser recursed once per level of nesting with no bound, so a few thousand nested elements
+// ran the stack out. The bound lets TIXML_MAX_ELEMENT_DEPTH levels through and refuses one more.
+TEST(TinyXmlPatches, NestingDeeperThanTheBoundIsAnError) {
+    auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += "<a>";
+        for (int i = 0; i < levels; ++i) text += "</a>";
+        return text;
+    };
+    const int bound = TiXmlBase::TIXML_MAX_ELEMENT_DEPTH;
+    TiXmlDocument deepest;
+    deepest.Parse(nested(bound).c_str());
+    EXPECT_FALSE(deepest.Error()) << deepest.ErrorDesc();
+    for (int levels : {bound + 1, 100000}) {
+        TiXmlDocument doc;
+        doc.Parse(nested(levels).c_str());
+        EXPECT_TRUE(doc.Error()) << levels;
+        EXPECT_EQ(doc.ErrorId(), TiXmlBase::TIXML_ERROR_TOO_DEEP) << levels;
+        EXPECT_STREQ(doc.ErrorDesc(), "Error: elements nested too deeply.");
     }
 }
 
