@@ -479,6 +479,8 @@ int HoldFile(const char* path, const char* ready, const char* release) {
 TEST_F(GameSetDialog, FileLockedByAnotherProcessLosesNothing) {
     const std::string original = WindowFile("800", "600", "3");
     WriteFile(Path(), original);
+    // A backup left by an earlier save that could not finish is replaced by this one.
+    WriteFile(Backup(), WindowFile("1024", "768", "0"));
     const std::string tag = std::to_string(GetCurrentProcessId());
     const std::string readyName = "gameset.ready." + tag, releaseName = "gameset.release." + tag;
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
