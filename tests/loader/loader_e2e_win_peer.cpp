@@ -905,7 +905,11 @@ TEST_F(LoaderE2E, ReceiveFailureShowsTheNetworkErrorAndQuits) {
     Prepare(Layout());
     Script("\"scenario\": \"receive_failure\"");
     Start();
-    run.ExpectBox("Network Error!Check Network Please!");
+    Box box;
+    ASSERT_TRUE(run.WaitBox(box));
+    EXPECT_EQ("Network Error!Check Network Please!", box.text);
+    EXPECT_EQ("Loader", box.caption);  // the application's name
+    run.Answer(box, IDOK);
     ExpectEnds(0);
 }
 
