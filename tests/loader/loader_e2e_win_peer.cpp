@@ -716,6 +716,34 @@ TEST_F(LoaderE2E, PatchHandsThePlanToTheComponentFollowsItsProgressAndThenStarts
     EXPECT_TRUE(run.boxes.empty()) << run.boxes[0];
 }
 
+// A reply of a subtype the launcher does not know still counts as handled: with the versions
+// apart (the latest one is still empty) the start button starts an update with an empty plan.
+TEST_F(LoaderE2E, UnknownSubtypeLeavesTheStartButtonToStartAnEmptyUpdate) {
+    Layout s;
+    s.componentScript = "block\r\n";
+    Prepare(s);
+    Script("\"scenario\": \"unknown_subtype\"");
+    Start();
+    HWND main = run.WaitMain();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto r = Records();
+        return std::any_of(r.begin(), r.end(), [](const Record& x) { return x.at("event") == "sent"; });
+    }, 10000));
+    // Nothing on screen tells when the reply has been handled; until then a click does nothing.
+    bool received = false;
+    for (int i = 0; i < 10 && !received; ++i) {
+        Click(main, 1022);
+        received = WaitFor([&] { return Exists(folder + "\\pellmark-received.txt"); }, 1000);
+    }
+    ASSERT_TRUE(received);
+    EXPECT_EQ("class #32770\ninfo :1.0.0.3::::0:\nend\n",
+              Received(ReadAll(folder + "\\pellmark-received.txt"), nullptr));
+    Click(main, 1027);
+    run.ExpectBox(Ansi("DownLoadNowSureQuit"), IDYES);
+    ExpectEnds(0);
+}
+
 TEST_F(LoaderE2E, PatchWithoutClickStartsAtOnceAndQuitDuringTheUpdateAsksFirst) {
     Layout s;
     s.skinXml = "without-click.xml";
