@@ -716,6 +716,34 @@ TEST_F(LoaderE2E, PatchHandsThePlanToTheComponentFollowsItsProgressAndThenStarts
     EXPECT_TRUE(run.boxes.empty()) << run.boxes[0];
 }
 
+// A reply of a subtype the launcher does not know still counts as handled: with the versions
+// apart (the latest one is still empty) the start button starts an update with an empty plan.
+TEST_F(LoaderE2E, UnknownSubtypeLeavesTheStartButtonToStartAnEmptyUpdate) {
+    Layout s;
+    s.componentScript = "block\r\n";
+    Prepare(s);
+    Script("\"scenario\": \"unknown_subtype\"");
+    Start();
+    HWND main = run.WaitMain();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto r = Records();
+        return std::any_of(r.begin(), r.end(), [](const Record& x) { return x.at("event") == "sent"; });
+    }, 10000));
+    // Nothing on screen tells when the reply has been handled; until then a click does nothing.
+    bool received = false;
+    for (int i = 0; i < 10 && !received; ++i) {
+        Click(main, 1022);
+        received = WaitFor([&] { return Exists(folder + "\\pellmark-received.txt"); }, 1000);
+    }
+    ASSERT_TRUE(received);
+    EXPECT_EQ("class #32770\ninfo :1.0.0.3::::0:\nend\n",
+              Received(ReadAll(folder + "\\pellmark-received.txt"), nullptr));
+    Click(main, 1027);
+    run.ExpectBox(Ansi("DownLoadNowSureQuit"), IDYES);
+    ExpectEnds(0);
+}
+
 TEST_F(LoaderE2E, PatchWithoutClickStartsAtOnceAndQuitDuringTheUpdateAsksFirst) {
     Layout s;
     s.skinXml = "without-click.xml";
@@ -764,20 +792,6 @@ TEST_F(LoaderE2E, QuitWaitsForAComponentThatDoesNotStopOnlySoLong) {
     EXPECT_EQ((std::vector<std::string>{"start", "stop", "unblocked"}), Lines(ComponentLog()));
 }
 
-TEST_F(LoaderE2E, ComponentMissingShowsItsPathAndQuits) {
-    Layout s;
-    s.component = Component::kNone;
-    Prepare(s);
-    Script("\"scenario\": \"patch\"");
-    Start();
-    HWND main = MainWithServers();
-    ASSERT_TRUE(main);
-    Click(main, 1022);
-    run.ExpectBox(folder + "\\Pellmark.dll");
-    ExpectEnds(0);
-    EXPECT_EQ(1u, run.boxes.size());
-}
-
 TEST_F(LoaderE2E, ComponentWithoutStartExportLeavesTheLauncherBusyUntilThePlayerQuits) {
     Layout s;
     s.component = Component::kNoStart;
@@ -797,18 +811,7 @@ TEST_F(LoaderE2E, ComponentWithoutStartExportLeavesTheLauncherBusyUntilThePlayer
     EXPECT_FALSE(Exists(folder + "\\game-record.txt"));
 }
 
-TEST_F(LoaderE2E, ComponentAskingToQuitEndsTheLauncher) {
-    Layout s;
-    s.skinXml = "without-click.xml";
-    s.componentScript = "notify 20 0 0 0 bye\r\nnotify 100 0 0 0\r\n";
-    Prepare(s);
-    Script("\"scenario\": \"patch\"");
-    Start();
-    ExpectEnds(0);
-    EXPECT_TRUE(run.boxes.empty()) << run.boxes[0];
-}
-
-// ---- Self-update and refusals -----------------------------------------------------------
+// ---- Self-update ------------------------------------------------------------------------
 
 TEST_F(LoaderE2E, SelfUpdateShowsTovrinInfoThenStartsTheUpdaterHiddenAndQuits) {
     Layout s;
@@ -822,18 +825,6 @@ TEST_F(LoaderE2E, SelfUpdateShowsTovrinInfoThenStartsTheUpdaterHiddenAndQuits) {
     EXPECT_EQ("2.0.0.0:loader-2.0.0.0.7z:127.0.0.1:tovrin:secret:21", Field(Game(), "cmdline"));
     EXPECT_EQ("1 0", Field(Game(), "show"));  // STARTF_USESHOWWINDOW, SW_HIDE
     EXPECT_EQ(folder, Field(Game(), "folder"));
-}
-
-TEST_F(LoaderE2E, SelfUpdateWithoutTheUpdaterSaysSoAndQuits) {
-    Prepare(Layout());
-    Script("\"scenario\": \"self_update\"");
-    Start();
-    run.ExpectBox(Ansi("TovrinInfo"));
-    Box box;
-    ASSERT_TRUE(run.WaitBox(box));
-    EXPECT_NE(std::string::npos, box.text.find("http")) << box.text;  // names the portal
-    run.Answer(box, IDOK);
-    ExpectEnds(0);
 }
 
 TEST_F(LoaderE2E, SelfUpdateThroughTheRealUpdaterFtpAnd7ZipReachesTheNextProgram) {
@@ -854,36 +845,6 @@ TEST_F(LoaderE2E, SelfUpdateThroughTheRealUpdaterFtpAnd7ZipReachesTheNextProgram
     EXPECT_EQ("1.0.0.3", Ini(folder, "BasicConfig", "FileVersion"));
 }
 
-struct RefusalCase {
-    const char* name;
-    const char* scenario;
-    std::function<void(const std::string&)> check;  // the box's text
-};
-
-class Refusal : public LoaderE2E, public testing::WithParamInterface<RefusalCase> {};
-
-TEST_P(Refusal, ShowsItsBoxAndQuits) {
-    Prepare(Layout());
-    Script(std::string("\"scenario\": \"") + GetParam().scenario + "\"");
-    Start();
-    Box box;
-    ASSERT_TRUE(run.WaitBox(box));
-    GetParam().check(box.text);
-    run.Answer(box, IDOK);
-    ExpectEnds(0);
-    EXPECT_EQ(1u, run.boxes.size());
-    EXPECT_FALSE(Exists(folder + "\\pellmark-log.txt"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Refusal,
-    testing::Values(
-        RefusalCase{"OlderThanTheMinimum", "too_old",
-                    [](const std::string& t) { EXPECT_NE(std::string::npos, t.find("http")) << t; }},
-        RefusalCase{"NewerThanTheLatest", "too_new",
-                    [](const std::string& t) { EXPECT_EQ(Ansi("VersionErrorInfo"), t); }}),
-    [](const testing::TestParamInfo<RefusalCase>& i) { return std::string(i.param.name); });
-
 // ---- Link faults ------------------------------------------------------------------------
 
 TEST_F(LoaderE2E, RefusedLoginChangesNothing) {
@@ -898,14 +859,6 @@ TEST_F(LoaderE2E, RefusedLoginChangesNothing) {
     EXPECT_TRUE(linktest::Packets(Records(), 1).empty());  // no version report
     Click(main, 1027);
     run.ExpectBox(Ansi("SureQuit"), IDYES);
-    ExpectEnds(0);
-}
-
-TEST_F(LoaderE2E, ReceiveFailureShowsTheNetworkErrorAndQuits) {
-    Prepare(Layout());
-    Script("\"scenario\": \"receive_failure\"");
-    Start();
-    run.ExpectBox("Network Error!Check Network Please!");
     ExpectEnds(0);
 }
 
@@ -931,6 +884,97 @@ TEST_F(LoaderE2E, FailedMachineReportIsReportedAndTheNextAcceptedLoginReportsAga
     run.ExpectBox(Ansi("SureQuit"), IDYES);
     ExpectEnds(0);
 }
+
+// ---- Scenarios that end in their boxes ----------------------------------------------------
+
+// One box the launcher shows: its caption (empty: any) and its text, or with a leading "~" a
+// piece of it.
+struct ExpectedBox {
+    std::string caption;
+    std::string text;
+};
+
+struct EndCase {
+    const char* name;
+    const char* scenario;                    // of the packet server peer
+    std::function<void(Layout&)> layout;     // what differs from the default folder
+    bool clickStart;                         // the player presses the start button first
+    std::function<std::vector<ExpectedBox>(const std::string& folder)> boxes;  // in order
+    bool componentRuns;                      // the update component was called
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class EndsWithItsBoxes : public LoaderE2E, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndsWithItsBoxes, AndQuits) {
+    const EndCase& c = GetParam();
+    Layout s;
+    if (c.layout) c.layout(s);
+    Prepare(s);
+    Script(std::string("\"scenario\": \"") + c.scenario + "\"");
+    Start();
+    if (c.clickStart) {
+        HWND main = MainWithServers();
+        ASSERT_TRUE(main);
+        Click(main, 1022);
+    }
+    const auto expected = c.boxes(folder);
+    for (const auto& want : expected) {
+        Box box;
+        ASSERT_TRUE(run.WaitBox(box)) << "no box with: " << want.text;
+        if (!want.text.empty() && want.text[0] == '~') {
+            EXPECT_NE(std::string::npos, box.text.find(want.text.substr(1))) << box.text;
+        } else {
+            EXPECT_EQ(want.text, box.text);
+        }
+        if (!want.caption.empty()) {
+            EXPECT_EQ(want.caption, box.caption);
+        }
+        run.Answer(box, IDOK);
+    }
+    ExpectEnds(0);
+    EXPECT_EQ(expected.size(), run.boxes.size());
+    EXPECT_EQ(c.componentRuns, Exists(folder + "\\pellmark-log.txt"));
+    EXPECT_FALSE(Exists(folder + "\\game-record.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndsWithItsBoxes,
+    testing::Values(
+        // Patch replies the client may not take: told why (the too-old text names the portal).
+        EndCase{"OlderThanTheMinimum", "too_old", nullptr, false,
+                [](const std::string&) { return std::vector<ExpectedBox>{{"", "~http"}}; }, false},
+        EndCase{"NewerThanTheLatest", "too_new", nullptr, false,
+                [](const std::string&) {
+                    return std::vector<ExpectedBox>{{"", Ansi("VersionErrorInfo")}};
+                },
+                false},
+        // The receive fails inside a packet; the link thread waits in its hand-off meanwhile.
+        EndCase{"ReceiveFailure", "receive_failure", nullptr, false,
+                [](const std::string&) {
+                    return std::vector<ExpectedBox>{{"Loader", "Network Error!Check Network Please!"}};
+                },
+                false},
+        EndCase{"SelfUpdateWithoutTheUpdater", "self_update", nullptr, false,
+                [](const std::string&) {
+                    return std::vector<ExpectedBox>{{"", Ansi("TovrinInfo")}, {"", "~http"}};
+                },
+                false},
+        // No Pellmark.dll: its full path, then the quit record (code 100).
+        EndCase{"ComponentMissing", "patch",
+                [](Layout& s) { s.component = Component::kNone; }, true,
+                [](const std::string& folder) {
+                    return std::vector<ExpectedBox>{{"", folder + "\\Pellmark.dll"}};
+                },
+                false},
+        EndCase{"ComponentAsksToQuit", "patch",
+                [](Layout& s) {
+                    s.skinXml = "without-click.xml";
+                    s.componentScript = "notify 20 0 0 0 bye\r\nnotify 100 0 0 0\r\n";
+                },
+                false, [](const std::string&) { return std::vector<ExpectedBox>{}; }, true}),
+    [](const testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
 
 // ---- Skin and look ----------------------------------------------------------------------
 

@@ -104,6 +104,7 @@ SCENARIOS = {
         "ftp_server": "127.0.0.1", "user": "tovrin", "password": "secret"}},
     "too_old": {"version_reply": dict(PATCH_REPLY, minimum="1.0.0.4")},
     "too_new": {"version_reply": dict(PATCH_REPLY, latest="1.0.0.2")},
+    "unknown_subtype": {"version_reply": {"subtype": 3, "body_hex": ""}},
     "login_refused": {"login_result": 1},
     # After the login reply the connection ends inside the next packet: the launcher's receive
     # fails (a connection closed between packets is only reconnected).
