@@ -132,8 +132,11 @@ void CLoaderLogic::Refresh() {
         PostLoaderNotify(MainWindow(), WM_LOADER_STATUS, 1, 0, s.m_strClickToEnterGame.c_str());
     } else {
         if (start.Handle()) EnableWindow(start.Handle(), FALSE);
-        // The name is ANSI as read from UpdateConfig.ini; the label takes UTF-8.
-        SetStatus(MissingGameText(AnsiToUtf8(s.m_strGameProcessName)));
+        // The name is ANSI as read from UpdateConfig.ini; the label takes UTF-8. Posted as well,
+        // behind the status records above, so that their handling does not cover it.
+        const std::string missing = MissingGameText(AnsiToUtf8(s.m_strGameProcessName));
+        SetStatus(missing);
+        PostLoaderNotify(MainWindow(), WM_LOADER_STATUS, 1, 0, missing.c_str());
     }
     RepaintStartButton();
 }

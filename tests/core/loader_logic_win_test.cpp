@@ -267,9 +267,13 @@ TEST_F(LogicWin, VersionNoteAndCompletionWriteFileVersion) {
             EXPECT_EQ(texts, "checking;checking;click;");
             EXPECT_EQ(Status(), L"complete");
         } else {
-            EXPECT_EQ(texts, "checking;checking;");
+            EXPECT_EQ(texts, "checking;checking;game.exe cannt find!;");
             EXPECT_EQ(Status(), L"game.exe cannt find!");
         }
+        // Handled later, in order, the posted records leave the label with the last word.
+        for (const Posted& p : posted) Send(p.message, p.code, 0, 0, p.text.c_str());
+        EXPECT_EQ(Status(), gameThere ? L"click" : L"game.exe cannt find!");
+        EXPECT_EQ(Logic().m_nState, STATE_CONNECTING);
     }
 }
 

@@ -594,9 +594,8 @@ TEST_F(LoaderE2E, GameMissingDisablesTheStartButton) {
     EXPECT_TRUE(run.StaysQuiet(500));
 }
 
-// The refresh after the update finds no game: the start button is disabled. (Its "%s cannt
-// find!" text is written at once, while the two status records the same refresh posted before it
-// are handled afterwards and replace it; the status line then shows InstallPhysXLib.)
+// The refresh after the update finds no game: the start button is disabled and the status line
+// ends with the missing file's name, after the status records that the same refresh posted.
 TEST_F(LoaderE2E, GameMissingAfterAnUpdateDisablesTheStartButton) {
     Layout s;
     s.game = false;
@@ -608,6 +607,7 @@ TEST_F(LoaderE2E, GameMissingAfterAnUpdateDisablesTheStartButton) {
     auto complete = Probe("complete");
     EXPECT_EQ("0", complete["enabled"]);
     EXPECT_EQ("1", complete["ready"]);
+    EXPECT_EQ(std::string(kGame) + " cannt find!", complete["status"]);
     EXPECT_TRUE(run.StaysQuiet(300));
 }
 
