@@ -4,14 +4,15 @@
 #include <exception>
 #include <string>
 
+#include "loader/core/game_set_dialog_win.h"
 #include "loader/core/loader_notify_win.h"
 #include "loader/core/loader_settings.h"
 #include "loader/core/patch_plan_win.h"
-#include "loader/core/game_set_dialog_win.h"
 #include "loader/core/prerequisites_win.h"
 #include "loader/core/update_component.h"
 #include "loader/core/version_reply.h"
 #include "loader/ui/z_window_dlg_win.h"
+#include "win/code_page_win.h"
 
 HMODULE g_hUpdateDll = nullptr;
 std::mutex g_updateDllLock;
@@ -36,11 +37,8 @@ std::string AppName() {
 
 std::string AnsiToUtf8(const std::string& ansi) {
     if (ansi.empty()) return std::string();
-    const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
-    if (n <= 0) return std::string();
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), &wide[0], n);
-    return Settings().WideToUtf8(wide.c_str());
+    const std::wstring wide = win::AnsiToWideText(ansi);
+    return wide.empty() ? std::string() : Settings().WideToUtf8(wide.c_str());
 }
 
 bool FileExists(const std::string& path) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "win/code_page_win.h"
+
 namespace {
 // The WebBrowser control, {8856F961-340A-11D0-A96B-00C04FD705A2}.
 const CLSID kWebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
@@ -28,10 +30,7 @@ bool CExplorer1::Attach(HWND control) {
 void CExplorer1::Navigate(const char* url, VARIANT* flags, VARIANT* targetFrameName,
                           VARIANT* postData, VARIANT* headers) {
     if (!m_host) return;
-    const char* text = url ? url : "";
-    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1u, L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
+    const std::wstring wide = win::AnsiToWideText(url ? url : "");
     BSTR address = SysAllocString(wide.c_str());
     // Arguments go in reverse order: the four VARIANT pointers, then the address.
     VARIANT args[5];
