@@ -10,6 +10,8 @@ class CTovrin1App {
 public:
     // Runs the program; false when it ends, as it always does once the dialog is gone.
     bool InitInstance();
+    // What the program ends with.
+    int m_nExitCode = 0;
 };
 
 bool CTovrin1App::InitInstance() {
@@ -28,6 +30,7 @@ bool CTovrin1App::InitInstance() {
     // The dialog is never destroyed: the worker may still use it while the process ends.
     auto* dialog = new CTovrin1Dlg;
     dialog->DoModal();
+    m_nExitCode = dialog->ExitCode();
     return false;
 }
 
@@ -35,5 +38,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     CTovrin1App app;
     app.InitInstance();
     // Ends the worker too, should it still be downloading or unpacking.
-    ExitProcess(0);
+    ExitProcess(static_cast<UINT>(app.m_nExitCode));
 }

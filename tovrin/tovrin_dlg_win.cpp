@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "tovrin/package_signature_win.h"
 #include "tovrin/resource.h"
 #include "tovrin/tovrin_command_line.h"
 #include "tovrin/tovrin_update.h"
@@ -140,11 +141,25 @@ void CTovrin1Dlg::PrepareTempFolder() {
         CreateDirectoryA(temp.c_str(), nullptr);
 }
 
+void CTovrin1Dlg::FailUnsigned() {
+    m_exitCode = kExitUnsignedPackage;
+    FailText("更新包没有本客户端密钥的有效签名,更新已取消!");
+}
+
 bool CTovrin1Dlg::DownloadPackage() {
     if (!IsSafeArchiveName(m_strPackage)) {
         char text[200] = {};
         std::snprintf(text, sizeof(text) - 1, "更新包名称不合法:%s", m_strPackage.c_str());
         FailText(text);
+        return false;
+    }
+    // With the operator's key set, only an archive signed by it is unpacked; a key that cannot
+    // be read refuses the update before anything is fetched.
+    MinisignPublicKey key;
+    const UpdateKeySetting keySetting = ReadUpdateKeySetting(
+        ReadUpdatePublicKeyText(m_strAppDir + "\\UpdateConfig.ini"), key);
+    if (keySetting == UpdateKeySetting::Unreadable) {
+        FailUnsigned();
         return false;
     }
     Tovrin_CallBack callBack(this);
@@ -159,6 +174,17 @@ bool CTovrin1Dlg::DownloadPackage() {
     if (code != 0) {
         Fail("下载文件时错误,错误码:%lld", code);
         return false;
+    }
+    if (keySetting == UpdateKeySetting::Key) {
+        callBack.Bound(client.get(), kSignatureFileLimit);
+        const SignatureCheck check =
+            CheckPackageSignature(*client, m_strPackage, key, m_heldArchive);
+        callBack.Bound(nullptr, 0);
+        if (check != SignatureCheck::Good) {
+            DeleteFileA(("temp\\" + m_strPackage).c_str());
+            FailUnsigned();
+            return false;
+        }
     }
     return true;
 }
@@ -179,6 +205,7 @@ void CTovrin1Dlg::InstallPackage() {
         return;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
+    m_heldArchive.Reset();
     DWORD exitCode = 1;
     if (!GetExitCodeProcess(process.hProcess, &exitCode)) exitCode = 1;
     CloseHandle(process.hProcess);
@@ -223,15 +250,21 @@ DWORD WINAPI UpdateThreadProc(LPVOID parameter) {
 }
 
 void Tovrin_CallBack::OnDownloadStart(const char*, std::uint64_t total, std::uint64_t resumed) {
+    if (m_pBounded) return;
     m_pDlg->m_dTotal = static_cast<double>(total);
     m_pDlg->m_dReceived = static_cast<double>(resumed);
 }
 
 void Tovrin_CallBack::OnDownloadProgress(const char*, std::uint64_t received, std::uint64_t) {
+    if (m_pBounded) {
+        if (received > m_nLimit) m_pBounded->RequestStop();
+        return;
+    }
     SendCount(static_cast<std::int64_t>(received));
 }
 
 void Tovrin_CallBack::OnDownloadDone(const char*) {
+    if (m_pBounded) return;
     SendCount(static_cast<std::int64_t>(m_pDlg->m_dTotal));
 }
 

@@ -4,15 +4,21 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "tovrin/ftp_client.h"
+#include "win/handle_win.h"
 #include "win/window_win.h"
 
 // wParam: a heap-allocated std::int64_t byte count, released by the dialog; lParam: 0. Sent, not
 // posted, so the worker waits until the bar has moved.
 constexpr UINT WM_UPDATE_PROGRESS = WM_USER + 1;
+
+// The program's exit code when the settings hold a key and the update package is not signed by
+// it (or the key cannot be read); every other end is 0.
+constexpr int kExitUnsignedPackage = 3;
 
 class CTovrin1Dlg : public win::Dialog {
 public:
@@ -47,9 +53,16 @@ protected:
 public:
     // The dialog's window as the worker knows it, fixed before the worker starts.
     HWND WorkerWindow() const { return m_workerWindow; }
+    int ExitCode() const { return m_exitCode; }
 
 private:
     HWND m_workerWindow = nullptr;
+    std::atomic<int> m_exitCode{0};
+    // The checked archive, held against changes until it is unpacked.
+    win::Handle m_heldArchive;
+    // The package is not taken: the box says so (and nothing else), the program ends with its
+    // own code.
+    void FailUnsigned();
     LRESULT OnUpdateProgress(WPARAM wParam, LPARAM lParam);
     bool OnPaint();
     // Shows the text in a box owned by the dialog, then ends the modal loop.
@@ -69,9 +82,18 @@ public:
     void OnDownloadDone(const char* localPath) override;
     int CheckDownload(const char* localPath) override;
 
+    // While a client is given, its transfers are the signature file's: the bar stays as it is
+    // and a file past `limit` bytes is stopped. Null: the bar's transfers again.
+    void Bound(Ferrix_FTP_Client::FTP_Client* client, std::uint64_t limit) {
+        m_pBounded = client;
+        m_nLimit = limit;
+    }
+
 private:
     void SendCount(std::int64_t count);
     CTovrin1Dlg* m_pDlg;
+    Ferrix_FTP_Client::FTP_Client* m_pBounded = nullptr;
+    std::uint64_t m_nLimit = 0;
 };
 
 // The folder of the running executable, without the trailing backslash.

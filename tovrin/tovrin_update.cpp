@@ -38,3 +38,11 @@ std::string NextProgramModule(const std::string& folder, const std::string& name
     }
     return module(name);
 }
+
+UpdateKeySetting ReadUpdateKeySetting(const std::string& value, MinisignPublicKey& key) {
+    if (value.empty()) return UpdateKeySetting::None;
+    const std::optional<MinisignPublicKey> read = ReadMinisignPublicKey(value);
+    if (!read) return UpdateKeySetting::Unreadable;
+    key = *read;
+    return UpdateKeySetting::Key;
+}
