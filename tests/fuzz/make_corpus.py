@@ -148,6 +148,19 @@ def seeds():
         "zero": short("a?utm_medium=b&utm_medium=c") + b"id\x00rest",
         "no_key": short("http://example.com/") + b"id",
     }
+    s["minisign_fuzz"] = {
+        # As minisign 0.11 writes them: a hashed and a legacy signature, a public key line.
+        "hashed": bytes([0]) + b"untrusted comment: signature from minisign secret key\n"
+        b"RURyfoNc84DVe7KNLq//pt6vUeZc/+lG4S678532QvowknZzdlU6ki3Lke2PQF3s2KmhsfyFybnD0HkRJFXlJ51JIBpPQHkuqAI=\n"
+        b"trusted comment: timestamp:1798399675\tfile:pkg_2.zip\thashed\n"
+        b"1pK+QzjzL3++/jJKEdSy/jSa/rVjYYShagCExaMatgvTvHXSLRs2xOoTtADaDFQMZh2I9gY1cuK8WhvZsMN5CA==\n",
+        "legacy_crlf": bytes([0]) + b"untrusted comment: signature from minisign secret key\r\n"
+        b"RWRyfoNc84DVezZuiu6atA8FxNzCrFd70Ne5uXkPMUb6380yj1yWujDX4NQPz2sJi4CAY6z+Ch8l6KTS+PiCWlEc/yiZ4A5UZQs=\r\n"
+        b"trusted comment: timestamp:1798399675\tfile:pkg_2.zip\r\n"
+        b"+wBSaa1M387jfKsLBZKNmhdUfn7gx861hVVMzZfm7s1xueNLZ9h6fOpmPbMg+iWxV2OAJyeQEsbBx9cEXuMCAQ==",
+        "key": bytes([1]) + b"RWRyfoNc84DVe2ybbNvyL2iXZ8wvvkcaoYPLMRUypmlrym3jMWFFbXBv",
+        "built": bytes([2, 5]) + bytes(range(136)) + b"timestamp:1\tfile:a.zip\tfile:b.zip\thashed",
+    }
     s["version_fuzz"] = {
         "plain": short("1.0.0.1") + short("1.0.0.01") + b"1.0.0.2",
         "odd": short(" +12.-3.x.4.5") + short("2147483648.1") + b"1.2",
