@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace {
 
 const char kCaption[] = "程序正在更新，请稍候";
+const char kUnsigned[] = "更新包没有本客户端密钥的有效签名,更新已取消!";
 
 struct RunResult {
     bool exited = false;
@@ -132,6 +134,33 @@ protected:
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
         return result;
+    }
+
+    void WithKey(const std::string& key) {
+        ASSERT_TRUE(WritePrivateProfileStringA("Tovrin", "UpdatePublicKey", key.c_str(),
+                                               (folder + "\\UpdateConfig.ini").c_str()));
+    }
+
+    // Every file of the installation but the updater's temp folder, with its bytes.
+    std::map<std::string, std::string> Files(const std::string& under = "") {
+        std::map<std::string, std::string> files;
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + under + "\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return files;
+        do {
+            const std::string name = found.cFileName;
+            const std::string relative = under + "\\" + name;
+            if (name == "." || name == ".." || relative == "\\temp") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                const auto inner = Files(relative);
+                files.insert(inner.begin(), inner.end());
+                files[relative + "\\"] = "";
+            } else {
+                files[relative] = live::ReadFile(folder + relative);
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+        return files;
     }
 
     std::string Ini(const char* section, const char* key) {
@@ -299,6 +328,94 @@ TEST_F(TovrinLive, FailureTable) {
         // Nothing was fetched to the place the refused name points at.
         EXPECT_FALSE(live::Exists(folder + "\\update.7z"));
     }
+}
+
+// With the operator's key set, a package signed by it is unpacked as before; an empty key asks
+// for no signature.
+TEST_F(TovrinLive, SignedPackagesOfBothKindsAreUnpacked) {
+    struct Case {
+        const char* archive;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"update.7z", live::Env("TOVRIN_PUBLIC_KEY")},   // BLAKE2b-hashed, minisign's default
+        {"legacy.zip", live::Env("TOVRIN_PUBLIC_KEY")},  // legacy, over the file itself
+        {"unsigned.7z", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string archive = c.archive;
+        SCOPED_TRACE(archive);
+        Prepare(std::string("Signed ") + c.archive);
+        With7Zip();
+        WithKey(c.key);
+        const RunResult run = Run(CommandLine(archive, live::Env("TOVRIN_FTP_PASSWORD")));
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(0u, run.exitCode);
+        EXPECT_TRUE(run.boxTexts.empty()) << run.boxTexts[0];
+        EXPECT_EQ("new data 2.0.0\n", live::ReadFile(folder + "\\data\\new.txt"));
+        EXPECT_EQ("2.0.0", Ini("BasicConfig", "UpdateExeVersion"));
+        EXPECT_TRUE(NextProgramRan());
+        EXPECT_FALSE(live::Exists(folder + "\\temp\\" + archive));
+        EXPECT_FALSE(live::Exists(folder + "\\temp\\" + archive + ".minisig"));
+        ASSERT_FALSE(run.positions.empty());
+        EXPECT_EQ(100, run.positions.back());
+    }
+}
+
+// A package that its signature does not vouch for, one box that names no value, the archive gone,
+// the installation as it was byte for byte, nothing started, an exit code of its own.
+TEST_F(TovrinLive, PackagesNotSignedByTheKeyAreRefusedAndChangeNothing) {
+    const std::string key = live::Env("TOVRIN_PUBLIC_KEY");
+    struct Case {
+        const char* why;
+        const char* archive;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"one byte changed", "changed.7z", key},
+        {"another archive's signature", "swapped.7z", key},
+        {"signed by another key", "otherkey.7z", key},
+        {"the installation has another key", "update.7z", live::Env("TOVRIN_OTHER_PUBLIC_KEY")},
+        {"trusted comment names another file", "renamed.7z", key},
+        {"no signature file", "unsigned.7z", key},
+        {"truncated signature file", "truncated.7z", key},
+        {"garbled signature file", "garbled.7z", key},
+        {"signature file far too large", "huge.7z", key},
+        {"key that cannot be read", "update.7z", "RWQ-this-is-no-key"},
+        {"key cut short", "update.7z", key.substr(0, key.size() - 4)},
+    };
+    std::vector<std::string> folders;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string archive = c.archive;
+        Prepare("Unsigned" + std::to_string(++n));
+        folders.push_back(folder);
+        With7Zip();
+        WithKey(c.key);
+        // A key that cannot be read refuses before anything is fetched: a download would
+        // overwrite this left-over of an earlier run.
+        const bool keyUnreadable = c.key != key && c.key != live::Env("TOVRIN_OTHER_PUBLIC_KEY");
+        if (keyUnreadable) {
+            CreateDirectoryA((folder + "\\temp").c_str(), nullptr);
+            ASSERT_TRUE(live::WriteFile(folder + "\\temp\\" + archive, "left over"));
+        }
+        const auto before = Files();
+        const RunResult run = Run(CommandLine(archive, live::Env("TOVRIN_FTP_PASSWORD")));
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(3u, run.exitCode);
+        ASSERT_EQ(1u, run.boxTexts.size());
+        EXPECT_EQ(kUnsigned, run.boxTexts[0]);
+        EXPECT_EQ("tovrin", run.boxCaptions[0]);
+        EXPECT_TRUE(before == Files());
+        EXPECT_EQ("1.0.0", Ini("BasicConfig", "UpdateExeVersion"));
+        if (keyUnreadable) EXPECT_EQ("left over", live::ReadFile(folder + "\\temp\\" + archive));
+        else EXPECT_FALSE(live::Exists(folder + "\\temp\\" + archive));
+        EXPECT_FALSE(live::Exists(folder + "\\temp\\" + archive + ".minisig"));
+    }
+    // Time for a started program to leave its note; none may.
+    Sleep(2000);
+    for (const std::string& f : folders) EXPECT_FALSE(live::Exists(f + "\\next-ran.txt")) << f;
 }
 
 }  // namespace
