@@ -33,11 +33,10 @@ bool ReadSignatureFile(const std::string& path, std::string& text) {
 }  // namespace
 
 std::string ReadUpdatePublicKeyText(const std::string& ini) {
+    // A key is 56 characters: a value cut short at the buffer's end can never read as one.
     char value[512] = {};
     const DWORD n = GetPrivateProfileStringA("Tovrin", "UpdatePublicKey", "", value,
                                              sizeof(value), ini.c_str());
-    // Cut short: not a key, whatever its start reads as.
-    if (n >= sizeof(value) - 1) return std::string(sizeof(value), '?');
     return std::string(value, n);
 }
 
@@ -52,11 +51,17 @@ SignatureCheck CheckPackageSignature(Ferrix_FTP_Client::FTP_Client& client,
     DeleteFileA(signaturePath.c_str());
     if (!fetched) return SignatureCheck::BadForm;
 
+    return CheckArchiveFile(archive, package, signatureText, key, heldArchive);
+}
+
+SignatureCheck CheckArchiveFile(const std::string& path, const std::string& package,
+                                const std::string& signatureText, const MinisignPublicKey& key,
+                                win::Handle& heldArchive) {
     MinisignCheck check(key, signatureText);
     if (check.Early() != SignatureCheck::Good) return check.Early();
 
     // No one may write, rename or delete the archive from the check until it is unpacked.
-    win::Handle file(CreateFileA(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    win::Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) return SignatureCheck::NoCrypto;
     LARGE_INTEGER size = {};

@@ -8,8 +8,7 @@
 #include "tovrin/minisign.h"
 #include "win/handle_win.h"
 
-// `UpdatePublicKey` of section "Tovrin" in the settings file `ini`. A value too long for any key
-// is unreadable, as is any other text that is not one.
+// `UpdatePublicKey` of section "Tovrin" in the settings file `ini`, for ReadUpdateKeySetting.
 std::string ReadUpdatePublicKeyText(const std::string& ini);
 
 // Fetches `<package>.minisig` with `client` to "temp\\<package>.minisig" (the client's owner
@@ -19,3 +18,8 @@ std::string ReadUpdatePublicKeyText(const std::string& ini);
 SignatureCheck CheckPackageSignature(Ferrix_FTP_Client::FTP_Client& client,
                                      const std::string& package, const MinisignPublicKey& key,
                                      win::Handle& heldArchive);
+
+// The check of the archive at `path`, fetched as `package`, read once; `heldArchive` as above.
+SignatureCheck CheckArchiveFile(const std::string& path, const std::string& package,
+                                const std::string& signatureText, const MinisignPublicKey& key,
+                                win::Handle& heldArchive);

@@ -7,4 +7,5 @@ endif()
 # (scripts/bench-signed-update runs it).
 if(WIN32)
   add_executable(bench_tovrin_update ${CMAKE_CURRENT_LIST_DIR}/tovrin_update_bench_win.cpp)
+  target_link_libraries(bench_tovrin_update PRIVATE tovrin_core)
 endif()

@@ -6,6 +6,9 @@
 // Each folder holds tovrin.exe, 7z.exe, the next program as Loader.exe and its UpdateConfig.ini;
 // the FTP server is on 127.0.0.1, and the password comes from the environment variable
 // BENCH_FTP_PASSWORD.
+// Then, for the figure's make-up, the check alone in this process (the same code as the updater's
+// on the archive and signature file given, key from the keyed folder's settings):
+//   ... <archive file> <signature file>
 // Prints one line per run and the medians with their ratio.
 
 #include <windows.h>
@@ -15,6 +18,9 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tovrin/package_signature_win.h"
+#include "tovrin/tovrin_update.h"
 
 namespace {
 
@@ -83,9 +89,9 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
+    if (argc != 9) {
         std::fprintf(stderr, "usage: bench_tovrin_update rounds keyed-folder plain-folder archive "
-                             "port user\n");
+                             "port user archive-file signature-file\n");
         return 2;
     }
     const int rounds = std::atoi(argv[1]);
@@ -118,5 +124,36 @@ int main(int argc, char** argv) {
     }
     std::printf("median with the key %.3f s, without %.3f s; median of the rounds' ratios %.3f\n",
                 Median(withKey), Median(without), Median(ratios));
+
+    MinisignPublicKey key;
+    if (ReadUpdateKeySetting(ReadUpdatePublicKeyText(keyed + "\\UpdateConfig.ini"), key) !=
+        UpdateKeySetting::Key) {
+        std::printf("the keyed folder's settings hold no key\n");
+        return 1;
+    }
+    std::string signature;
+    HANDLE file = CreateFileA(argv[8], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    char buffer[4096];
+    DWORD n = 0;
+    while (file != INVALID_HANDLE_VALUE && ReadFile(file, buffer, sizeof(buffer), &n, nullptr) && n)
+        signature.append(buffer, n);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    std::vector<double> checks;
+    for (int i = 0; i < rounds; ++i) {
+        LARGE_INTEGER t0, t1;
+        win::Handle held;
+        QueryPerformanceCounter(&t0);
+        const SignatureCheck result = CheckArchiveFile(argv[7], archive, signature, key, held);
+        QueryPerformanceCounter(&t1);
+        if (result != SignatureCheck::Good) {
+            std::printf("the check alone refused the archive (%d)\n", static_cast<int>(result));
+            return 1;
+        }
+        checks.push_back(Seconds(t0, t1));
+    }
+    std::printf("the check alone (read and hash the archive, both signatures): median %.3f s, "
+                "%.1f %% of the median without a key\n",
+                Median(checks), 100.0 * Median(checks) / Median(without));
     return 0;
 }
