@@ -404,9 +404,11 @@ TEST_F(TovrinLive, PackagesNotSignedByTheKeyAreRefusedAndChangeNothing) {
         const RunResult run = Run(CommandLine(archive, live::Env("TOVRIN_FTP_PASSWORD")));
         EXPECT_TRUE(run.exited);
         EXPECT_EQ(3u, run.exitCode);
-        ASSERT_EQ(1u, run.boxTexts.size());
-        EXPECT_EQ(kUnsigned, run.boxTexts[0]);
-        EXPECT_EQ("tovrin", run.boxCaptions[0]);
+        EXPECT_EQ(1u, run.boxTexts.size());
+        if (!run.boxTexts.empty()) {
+            EXPECT_EQ(kUnsigned, run.boxTexts[0]);
+            EXPECT_EQ("tovrin", run.boxCaptions[0]);
+        }
         EXPECT_TRUE(before == Files());
         EXPECT_EQ("1.0.0", Ini("BasicConfig", "UpdateExeVersion"));
         if (keyUnreadable) EXPECT_EQ("left over", live::ReadFile(folder + "\\temp\\" + archive));
