@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "loader/core/outside_text.h"
 #include "tovrin/resource.h"
 #include "tovrin/tovrin_command_line.h"
 #include "tovrin/tovrin_update.h"
@@ -132,6 +133,19 @@ void CTovrin1Dlg::Fail(const char* format, long long value) {
     FailText(text);
 }
 
+bool CTovrin1Dlg::CheckCommandLine() {
+    // The boxes name no field: the command line carries the FTP password as well.
+    if (!IsVersionText(m_strVersion)) {
+        FailText("更新版本号不合法!");
+        return false;
+    }
+    if (!IsSafeArchiveName(m_strPackage)) {
+        FailText("更新包名称不合法!");
+        return false;
+    }
+    return true;
+}
+
 void CTovrin1Dlg::PrepareTempFolder() {
     const std::string folder = ExecutableFolder();
     SetCurrentDirectoryA(folder.c_str());
@@ -141,12 +155,6 @@ void CTovrin1Dlg::PrepareTempFolder() {
 }
 
 bool CTovrin1Dlg::DownloadPackage() {
-    if (!IsSafeArchiveName(m_strPackage)) {
-        char text[200] = {};
-        std::snprintf(text, sizeof(text) - 1, "更新包名称不合法:%s", m_strPackage.c_str());
-        FailText(text);
-        return false;
-    }
     Tovrin_CallBack callBack(this);
     auto client = std::make_unique<Ferrix_FTP_Client::FTP_Client>(&callBack);
     const std::uint16_t port = static_cast<std::uint16_t>(m_nPort & 0xFFFF);
@@ -217,6 +225,7 @@ void CTovrin1Dlg::InstallPackage() {
 
 DWORD WINAPI UpdateThreadProc(LPVOID parameter) {
     auto* dialog = static_cast<CTovrin1Dlg*>(parameter);
+    if (!dialog->CheckCommandLine()) return 0;
     dialog->PrepareTempFolder();
     if (dialog->DownloadPackage()) dialog->InstallPackage();
     return 0;

@@ -77,7 +77,7 @@ protected:
     }
 
     std::string CommandLine(const std::string& archive, const std::string& password) {
-        return "2.0.0:" + archive + ":127.0.0.1:" + live::Env("TOVRIN_FTP_USER") + ":" +
+        return "2.0.0.0:" + archive + ":127.0.0.1:" + live::Env("TOVRIN_FTP_USER") + ":" +
                password + ":" + live::Env("TOVRIN_FTP_PORT");
     }
 
@@ -175,7 +175,7 @@ TEST_F(TovrinLive, UpdatesUnpacksRecordsAndStartsTheNextProgram) {
 
     EXPECT_EQ("new data 2.0.0\n", live::ReadFile(folder + "\\data\\new.txt"));
     EXPECT_EQ(60000u, live::ReadFile(folder + "\\data\\blob.bin").size());
-    EXPECT_EQ("2.0.0", Ini("BasicConfig", "UpdateExeVersion"));
+    EXPECT_EQ("2.0.0.0", Ini("BasicConfig", "UpdateExeVersion"));
     EXPECT_EQ("1.0.0.1", Ini("BasicConfig", "FileVersion"));  // the launcher's keys stay
     EXPECT_EQ("Loader.exe", Ini("Tovrin", "UpdateProgramName"));
     EXPECT_TRUE(live::Exists(folder + "\\temp"));
@@ -229,7 +229,7 @@ TEST_F(TovrinLive, EmptyProgramNameStartsNothingAndStillCloses) {
     const RunResult run = Run(CommandLine("tiny.7z", live::Env("TOVRIN_FTP_PASSWORD")));
     EXPECT_TRUE(run.exited);
     EXPECT_TRUE(run.boxTexts.empty());
-    EXPECT_EQ("2.0.0", Ini("BasicConfig", "UpdateExeVersion"));
+    EXPECT_EQ("2.0.0.0", Ini("BasicConfig", "UpdateExeVersion"));
     EXPECT_EQ("tiny\n", live::ReadFile(folder + "\\tiny.txt"));
     EXPECT_FALSE(live::Exists(folder + "\\next-ran.txt"));
 }
