@@ -185,9 +185,7 @@ LRESULT CLoaderLogic::HandleVersionNote(WPARAM wParam) {
     FreeLoaderNotify(record);
     // Memory and labels keep the installed version; the file takes only a version, so that no
     // line of the component's text reaches UpdateConfig.ini.
-    if (code == 1) {
-        if (IsVersionText(text)) WriteFileVersion(text);
-    }
+    if (code == 1 && IsVersionText(text)) WriteFileVersion(text);
     else if (code == 2) SetStatus(text);
     return 0;
 }
