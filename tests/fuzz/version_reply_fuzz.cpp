@@ -1,6 +1,8 @@
 // The version reply's readers and bodies on any bytes, against a plain reference of the wire
-// format, and the plan made from what they read, with the client's version and the Patch folder's
-// digests taken from the input as well, so that both refusals and present archives happen.
+// format, and the plan made from what they read against a reference walk (every job, its state,
+// and both download lists), with the client's version and the Patch folder's digests taken from
+// the input as well, so that both refusals and present archives happen. Whether the controller may
+// use a patch reply at all is checked against a reference made from the same walk.
 //
 // Input: one selector byte; the current version (a length byte and its bytes); a folder of up to
 // seven archives (a count byte, then a name as above and 16 digest bytes each); the reply body.
