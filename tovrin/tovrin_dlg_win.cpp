@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "loader/core/outside_text.h"
 #include "tovrin/package_signature_win.h"
 #include "tovrin/resource.h"
 #include "tovrin/tovrin_command_line.h"
@@ -133,6 +134,19 @@ void CTovrin1Dlg::Fail(const char* format, long long value) {
     FailText(text);
 }
 
+bool CTovrin1Dlg::CheckCommandLine() {
+    // The boxes name no field: the command line carries the FTP password as well.
+    if (!IsVersionText(m_strVersion)) {
+        FailText("更新版本号不合法!");
+        return false;
+    }
+    if (!IsSafeArchiveName(m_strPackage)) {
+        FailText("更新包名称不合法!");
+        return false;
+    }
+    return true;
+}
+
 void CTovrin1Dlg::PrepareTempFolder() {
     const std::string folder = ExecutableFolder();
     SetCurrentDirectoryA(folder.c_str());
@@ -147,12 +161,6 @@ void CTovrin1Dlg::FailUnsigned() {
 }
 
 bool CTovrin1Dlg::DownloadPackage() {
-    if (!IsSafeArchiveName(m_strPackage)) {
-        char text[200] = {};
-        std::snprintf(text, sizeof(text) - 1, "更新包名称不合法:%s", m_strPackage.c_str());
-        FailText(text);
-        return false;
-    }
     // With the operator's key set, only an archive signed by it is unpacked; a key that cannot
     // be read refuses the update before anything is fetched.
     MinisignPublicKey key;
@@ -244,6 +252,7 @@ void CTovrin1Dlg::InstallPackage() {
 
 DWORD WINAPI UpdateThreadProc(LPVOID parameter) {
     auto* dialog = static_cast<CTovrin1Dlg*>(parameter);
+    if (!dialog->CheckCommandLine()) return 0;
     dialog->PrepareTempFolder();
     if (dialog->DownloadPackage()) dialog->InstallPackage();
     return 0;

@@ -28,6 +28,8 @@ public:
     INT_PTR DoModal();
 
     // Worker steps; each shows its own failure and ends the program.
+    // The command line's version and archive name, checked before anything is created or fetched.
+    bool CheckCommandLine();
     void PrepareTempFolder();
     bool DownloadPackage();
     void InstallPackage();

@@ -1,5 +1,7 @@
 #include "tovrin/tovrin_update.h"
 
+#include "loader/core/outside_text.h"
+
 int ProgressPosition(double received, double total) {
     if (total <= 0) return 100;
     const double percent = received / total * 100.0;
@@ -9,17 +11,7 @@ int ProgressPosition(double received, double total) {
 }
 
 bool IsSafeArchiveName(const std::string& name) {
-    if (name.find("..") != std::string::npos) return false;
-    for (unsigned char c : name) {
-        if (c < 0x21 || c == 0x7F) return false;
-        switch (c) {
-        case '\\': case '/': case ':': case '"': case '*': case '?': case '<': case '>': case '|':
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
+    return IsSafeFileName(name) && name.find(' ') == std::string::npos;
 }
 
 std::string NextProgramModule(const std::string& folder, const std::string& name,

@@ -11,8 +11,9 @@
 // kept within 0..100. An empty archive (total 0) is complete from the start: 100.
 int ProgressPosition(double received, double total);
 
-// The archive name comes from outside and becomes part of a path and of the unpack command: no
-// folder, drive, parent step, blank, quote or wildcard may come in with it.
+// The archive name comes from outside and becomes part of a path and of the unpack command: a
+// safe file name (IsSafeFileName: no folder, drive, parent step, device, quote or wildcard, not
+// empty) without a blank.
 bool IsSafeArchiveName(const std::string& name);
 
 // The executable that the command line `folder` + "\\" + `name` names, found as the system finds

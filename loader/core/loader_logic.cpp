@@ -144,3 +144,7 @@ std::string UpdaterMissingMessage(const std::string& portalUrl) {
            "update package from " +
            portalUrl;
 }
+
+std::string UnusableReplyMessage() {
+    return "The server's reply could not be used. Please try again later.";
+}

@@ -79,3 +79,5 @@ std::string MissingGameText(const std::string& gameProcessName);
 // The two refusals that send the player to the portal's web site (ANSI).
 std::string TooOldClientMessage(const std::string& portalUrl);
 std::string UpdaterMissingMessage(const std::string& portalUrl);
+// A version reply refused for one of its texts; it names none of them.
+std::string UnusableReplyMessage();

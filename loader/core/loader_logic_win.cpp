@@ -7,6 +7,7 @@
 #include "loader/core/game_set_dialog_win.h"
 #include "loader/core/loader_notify_win.h"
 #include "loader/core/loader_settings.h"
+#include "loader/core/outside_text.h"
 #include "loader/core/patch_plan_win.h"
 #include "loader/core/prerequisites_win.h"
 #include "loader/core/update_component.h"
@@ -182,7 +183,9 @@ LRESULT CLoaderLogic::HandleVersionNote(WPARAM wParam) {
     const int32_t code = record->code;
     const std::string text = RecordText(*record);
     FreeLoaderNotify(record);
-    if (code == 1) WriteFileVersion(text);  // memory and labels keep the installed version
+    // Memory and labels keep the installed version; the file takes only a version, so that no
+    // line of the component's text reaches UpdateConfig.ini.
+    if (code == 1 && IsVersionText(text)) WriteFileVersion(text);
     else if (code == 2) SetStatus(text);
     return 0;
 }
@@ -270,6 +273,7 @@ bool CLoaderLogic::OnVersionReply(Binary_Stream& stream, const PacketHeader& hea
         }
         case VERSION_SELF_UPDATE: {
             const SelfUpdateReply reply = ReadSelfUpdateReply(stream);
+            if (!SelfUpdateReplyUsable(reply)) return RefuseReply();
             const std::string commandLine = BuildTovrinCommandLine(reply);
             ShowOwnedMessage(s.m_strTovrinInfo);
             StartTovrin(commandLine);
@@ -278,9 +282,11 @@ bool CLoaderLogic::OnVersionReply(Binary_Stream& stream, const PacketHeader& hea
             return true;
         }
         case VERSION_PATCH: {
-            StorePatchReplyHead(ReadPatchReplyHead(stream), s);
-            ShowVersions();
+            const PatchReplyHead head = ReadPatchReplyHead(stream);
             const PatchReplyLists lists = ReadPatchReplyLists(stream);
+            if (!PatchReplyUsable(head, lists, s.m_strFileVersion)) return RefuseReply();
+            StorePatchReplyHead(head, s);
+            ShowVersions();
             CopyDigests(lists.digests, s.m_fileDigests);
             const PatchVersionCheck check =
                 CheckPatchVersions(s.m_strFileVersion, s.m_strMinVersion, s.m_strLatestVersion);
@@ -304,6 +310,12 @@ bool CLoaderLogic::OnVersionReply(Binary_Stream& stream, const PacketHeader& hea
             Refresh();
             return true;
     }
+}
+
+bool CLoaderLogic::RefuseReply() {
+    ShowOwnedMessage(UnusableReplyMessage());
+    PostQuitMessage(0);
+    return false;
 }
 
 void CLoaderLogic::StartTovrin(const std::string& commandLine) {

@@ -49,8 +49,8 @@ public:
     LRESULT HandleConnected(WPARAM wParam);
     LRESULT HandleStatus(WPARAM wParam);
 
-    // The server's version reply: the stream is read from just behind the header. False only for
-    // the two refusals of a patch reply.
+    // The server's version reply: the stream is read from just behind the header. False for the
+    // two refusals of a patch reply and for a reply refused for one of its texts.
     bool OnVersionReply(Binary_Stream& stream, const PacketHeader& header);
 
     // The start button: the pending update, or the game with the chosen login server.
@@ -91,6 +91,9 @@ private:
     // Writes FileVersion into BasicConfig of UpdateConfig.ini in the executable's folder.
     void WriteFileVersion(const std::string& version) const;
     void StartTovrin(const std::string& commandLine);
+    // A reply with a text that may not be used: one box that names none of them, the quit
+    // message, and nothing stored, written or started.
+    bool RefuseReply();
 };
 
 // The one routine through which both windows hand the eight launcher messages to the controller.

@@ -1,5 +1,6 @@
 #include "loader/core/patch_plan.h"
 
+#include "loader/core/outside_text.h"
 #include "loader/core/version.h"
 
 namespace {
@@ -64,4 +65,24 @@ void PlanPatchesWithFolder(const FolderDigest& folder, const DigestMap& replyDig
         }
     }
     AddJob(ArchiveName(chainBase, latest), mode, folder, replyDigests, settings);
+}
+
+bool PatchReplyUsable(const PatchReplyHead& head, const PatchReplyLists& lists,
+                      const std::string& currentVersion) {
+    if (!IsVersionText(head.latestVersion) || !IsVersionText(head.minVersion)) return false;
+    for (const auto& pair : lists.directPatches)
+        if (!IsVersionText(pair.first)) return false;
+    for (const auto& pair : lists.chain)
+        if (!IsVersionText(pair.first)) return false;
+    for (const auto& entry : lists.digests)
+        if (!IsSafeFileName(entry.first)) return false;
+    // The names come from the plan itself, made on an empty folder: which names it builds does
+    // not depend on what the folder holds.
+    CLoaderSettings scratch;
+    scratch.m_strFileVersion = currentVersion;
+    scratch.m_strLatestVersion = head.latestVersion;
+    PlanPatchesWithFolder(FolderDigest(), lists.digests, lists.directPatches, lists.chain, scratch);
+    for (const PatchJob& job : scratch.m_patchJobs)
+        if (!IsSafeFileName(job.name)) return false;
+    return true;
 }

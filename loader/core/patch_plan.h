@@ -21,3 +21,10 @@ void CopyDigests(const DigestMap& replyDigests, std::map<std::string, Md5Digest>
 void PlanPatchesWithFolder(const FolderDigest& folder, const DigestMap& replyDigests,
                            const DirectPatchMap& directPatches, const PatchChain& chain,
                            CLoaderSettings& settings);
+
+// Whether a patch reply may be used for the client at `currentVersion`: the latest and minimum
+// versions and those of the direct patches and of the chain are versions, the digest list's names
+// are safe file names, and so is every archive name the plan would build (the current version,
+// read from UpdateConfig.ini, is part of them). A reply that is not usable is refused as a whole.
+bool PatchReplyUsable(const PatchReplyHead& head, const PatchReplyLists& lists,
+                      const std::string& currentVersion);

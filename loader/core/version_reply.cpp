@@ -1,5 +1,6 @@
 #include "loader/core/version_reply.h"
 
+#include "loader/core/outside_text.h"
 #include "loader/core/version.h"
 
 namespace {
@@ -117,6 +118,12 @@ SelfUpdateReply ReadSelfUpdateReply(Binary_Stream& stream) {
 std::string BuildTovrinCommandLine(const SelfUpdateReply& reply) {
     return reply.version + ":" + reply.archive + ":" + reply.server + ":" + reply.user + ":" +
            reply.password + ":" + std::to_string(reply.port);
+}
+
+bool SelfUpdateReplyUsable(const SelfUpdateReply& reply) {
+    return IsVersionText(reply.version) && IsSafeFileName(reply.archive) &&
+           IsCommandLineField(reply.archive, true) && IsCommandLineField(reply.server, true) &&
+           IsCommandLineField(reply.user, false) && IsCommandLineField(reply.password, false);
 }
 
 PatchReplyHead ReadPatchReplyHead(Binary_Stream& stream) {

@@ -7,10 +7,12 @@
 //
 // The controller handles a reply of each subtype in this order, with its own window effects between:
 //   VERSION_UP_TO_DATE:  ReadUpToDateReply; StoreUpToDate; FillServerList; ShowVersions; Refresh.
-//   VERSION_SELF_UPDATE: ReadSelfUpdateReply; BuildTovrinCommandLine; the message box; start
-//                        tovrin.exe with that command line; quit; Refresh.
-//   VERSION_PATCH:       ReadPatchReplyHead; StorePatchReplyHead; ShowVersions; ReadPatchReplyLists;
-//                        CopyDigests; CheckPatchVersions (on the settings' versions); m_servers :=
+//   VERSION_SELF_UPDATE: ReadSelfUpdateReply; SelfUpdateReplyUsable (else the refusal's message
+//                        and quit); BuildTovrinCommandLine; the message box; start tovrin.exe
+//                        with that command line; quit; Refresh.
+//   VERSION_PATCH:       ReadPatchReplyHead; ReadPatchReplyLists; PatchReplyUsable (patch_plan.h;
+//                        else the refusal's message and quit, nothing stored);
+//                        StorePatchReplyHead; ShowVersions; CopyDigests; CheckPatchVersions (on the settings' versions); m_servers :=
 //                        the list; FillServerList; then a refusal's message and quit, or
 //                        PlanPatches and Refresh.
 
@@ -72,6 +74,11 @@ SelfUpdateReply ReadSelfUpdateReply(Binary_Stream& stream);
 // The whole command line of tovrin.exe: version:archive:server:user:password:port, the port in
 // signed decimal, the fields as they came.
 std::string BuildTovrinCommandLine(const SelfUpdateReply& reply);
+// Whether the updater may be started with this reply: the version is a version, the archive a
+// safe file name, and no field can shift into the next one on the command line (the server and
+// the archive are required; user and password may be empty). A reply that is not usable is
+// refused as a whole.
+bool SelfUpdateReplyUsable(const SelfUpdateReply& reply);
 
 // VERSION_PATCH, first part: the versions and the patch server's fields.
 struct PatchReplyHead {

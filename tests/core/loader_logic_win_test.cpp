@@ -502,6 +502,70 @@ TEST_F(LogicWin, RefusalsAndAMissingUpdaterNameThePortalAndQuitWithoutRefresh) {
     }
 }
 
+// A reply with a text that may not be used stores nothing of itself, not even the labels' latest
+// version, shows one box that names nothing of it, and quits without a refresh.
+TEST_F(LogicWin, RefusedReplyStoresNothingAndQuitsWithOneBox) {
+    auto text = [](const std::string& s) {
+        std::string out;
+        const uint32_t n = uint32_t(s.size());
+        for (int i = 0; i < 4; ++i) out += char((n >> (8 * i)) & 0xff);
+        return out + s;
+    };
+    auto i32 = [](int32_t v) {
+        std::string out;
+        for (int i = 0; i < 4; ++i) out += char((uint32_t(v) >> (8 * i)) & 0xff);
+        return out;
+    };
+    const std::string injected = "1.0.0.6\r\nGameProcessName=..\\x.exe";
+    const std::string servers = i32(1) + text("A") + text("10.0.0.9") + text("");
+    const std::string digest = i32(1) + text("1.0.0.3TO1.0.0.6.zip") + std::string(16, 'm');
+    const struct {
+        const char* name;
+        std::string body;
+        int32_t subtype;
+    } cases[] = {
+        {"latest", text(injected) + text("1.0.0.1") + i32(21) + text("h") + text("u") +
+                       text("secret") + text("") + i32(0) + i32(0) + servers + digest,
+         VERSION_PATCH},
+        {"digest name", text("1.0.0.6") + text("1.0.0.1") + i32(21) + text("h") + text("u") +
+                            text("secret") + text("") + i32(0) + i32(0) + servers + i32(1) +
+                            text("..\\Loader.exe") + std::string(16, 'm'),
+         VERSION_PATCH},
+        {"self-update user", text("2.0.0.0") + text("new.zip") + i32(21) + text("ftp.test") +
+                                 text("to vrin") + text("secret"),
+         VERSION_SELF_UPDATE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_->m_strFileVersion = "1.0.0.3";
+        s_->m_strLatestVersion = "1.0.0.3";
+        s_->m_strMinVersion = "";
+        s_->m_servers = {{"old", "10.0.0.1", ""}};
+        s_->m_fileDigests.clear();
+        s_->m_patchJobs.clear();
+        dlg_->m_StartGame.m_bReady = false;
+        dlg_->m_StartGame.m_bBusy = false;
+        Binary_Stream stream(int32_t(c.body.size()));
+        stream.WriteBytes(c.body.data(), int32_t(c.body.size()));
+        BoxAnswerer boxes({IDOK});
+        EXPECT_FALSE(Logic().OnVersionReply(stream, PacketHeader{0, PKT_VERSION, c.subtype}));
+        boxes.Join();
+        EXPECT_TRUE(TookQuit());
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].text, Wide(UnusableReplyMessage()));
+        EXPECT_EQ(boxes.seen[0].caption, Wide(AppNameForTest()));
+        EXPECT_EQ(s_->m_strLatestVersion, "1.0.0.3");
+        EXPECT_EQ(s_->m_strMinVersion, "");
+        ASSERT_EQ(s_->m_servers.size(), 1u);
+        EXPECT_EQ(s_->m_servers[0].name, "old");
+        EXPECT_TRUE(s_->m_fileDigests.empty());
+        EXPECT_TRUE(s_->m_patchJobs.empty());
+        EXPECT_FALSE(dlg_->m_StartGame.m_bReady);  // no refresh followed
+        EXPECT_FALSE(dlg_->m_StartGame.m_bBusy);
+        TakePosted();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,9 +1,11 @@
 // Planning against a given folder digest: the direct patch, the chain walk and the final job.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "loader/core/outside_text.h"
 #include "loader/core/patch_plan.h"
 
 namespace {
@@ -179,4 +181,52 @@ TEST(CopyDigests, CopiesEveryDigestAndReplacesKnownNames) {
     EXPECT_EQ(kept["a.zip"], Digest(2));
     EXPECT_EQ(kept["b.zip"], Digest(3));
     EXPECT_EQ(kept["z.zip"], Digest(26));
+}
+
+// A reply is refused as a whole for any version that is not one, any digest name that would leave
+// the Patch folder, and any archive name the plan would build that could not stay in it.
+TEST(PatchReplyUsable, EveryVersionAndNameOfTheReply) {
+    PatchReplyHead head;
+    head.latestVersion = "1.0.0.6";
+    head.minVersion = "1.0.0.1";
+    PatchReplyLists lists;
+    lists.directPatches = {{"1.0.0.2", "Ftp"}};
+    lists.chain = {{"1.0.0.3", "Ftp"}, {"1.0.0.5", "Http"}};
+    lists.digests["1.0.0.3TO1.0.0.5.zip"] = CZFileNameAndMD5("1.0.0.3TO1.0.0.5.zip", Digest(1));
+    ASSERT_TRUE(PatchReplyUsable(head, lists, "1.0.0.3"));
+    // A current version that is no version still plans names that stay in the folder.
+    EXPECT_TRUE(PatchReplyUsable(head, lists, ""));
+    EXPECT_TRUE(PatchReplyUsable(head, lists, "1.0.3"));
+
+    const std::string injected = "1.0.0.6\r\nGameProcessName=..\\x.exe";
+    const struct {
+        const char* what;
+        std::function<void(PatchReplyHead&, PatchReplyLists&)> change;
+        std::string current;
+    } refused[] = {
+        {"latest", [&](PatchReplyHead& h, PatchReplyLists&) { h.latestVersion = injected; }, "1.0.0.3"},
+        {"empty latest", [](PatchReplyHead& h, PatchReplyLists&) { h.latestVersion.clear(); }, "1.0.0.3"},
+        {"minimum", [](PatchReplyHead& h, PatchReplyLists&) { h.minVersion = "1.0.0.1 "; }, "1.0.0.3"},
+        {"direct patch", [](PatchReplyHead&, PatchReplyLists& l) { l.directPatches["..\\x"] = "Ftp"; },
+         "1.0.0.3"},
+        {"chain", [](PatchReplyHead&, PatchReplyLists& l) { l.chain.push_back({"1.0.0.9\n", "Ftp"}); },
+         "1.0.0.3"},
+        {"digest name leaving the folder",
+         [](PatchReplyHead&, PatchReplyLists& l) { l.digests["..\\Loader.exe"] = CZFileNameAndMD5(); },
+         "1.0.0.3"},
+        {"digest name of a device",
+         [](PatchReplyHead&, PatchReplyLists& l) { l.digests["nul.zip"] = CZFileNameAndMD5(); },
+         "1.0.0.3"},
+        {"empty digest name",
+         [](PatchReplyHead&, PatchReplyLists& l) { l.digests[""] = CZFileNameAndMD5(); }, "1.0.0.3"},
+        {"current version leaving the folder", nullptr, "..\\..\\x"},
+        {"current version with a drive", nullptr, "C:x"},
+        {"current version too long for a name", nullptr, std::string(kMaxFileName, '1')},
+    };
+    for (const auto& c : refused) {
+        PatchReplyHead h = head;
+        PatchReplyLists l = lists;
+        if (c.change) c.change(h, l);
+        EXPECT_FALSE(PatchReplyUsable(h, l, c.current)) << c.what;
+    }
 }

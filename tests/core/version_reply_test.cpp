@@ -256,3 +256,37 @@ TEST(SelfUpdateReply, CommandLine) {
         EXPECT_EQ(BuildTovrinCommandLine(ReadSelfUpdateReply(*s)), c.line) << c.bytes.size();
     }
 }
+
+TEST(SelfUpdateReply, UsableOnlyWhenNoFieldCanShiftOrLeaveItsPlace) {
+    const SelfUpdateReply good{"2.0.0.0", "loader-2.0.0.0.7z", 21, "127.0.0.1", "tovrin", "s3cr/et!"};
+    EXPECT_TRUE(SelfUpdateReplyUsable(good));
+    SelfUpdateReply anonymous = good;
+    anonymous.user.clear();
+    anonymous.password.clear();
+    EXPECT_TRUE(SelfUpdateReplyUsable(anonymous));
+
+    const struct {
+        const char* what;
+        std::string SelfUpdateReply::*field;
+        std::string value;
+    } refused[] = {
+        {"version with a line", &SelfUpdateReply::version, "2.0.0.0\r\n[BasicConfig]"},
+        {"version of three parts", &SelfUpdateReply::version, "2.0.0"},
+        {"empty version", &SelfUpdateReply::version, ""},
+        {"archive leaving the folder", &SelfUpdateReply::archive, "..\\Loader.exe"},
+        {"archive naming a device", &SelfUpdateReply::archive, "CONOUT$"},
+        {"archive with a blank", &SelfUpdateReply::archive, "a b.7z"},
+        {"empty archive", &SelfUpdateReply::archive, ""},
+        {"empty server", &SelfUpdateReply::server, ""},
+        {"server with a colon", &SelfUpdateReply::server, "host:2121"},
+        {"user with a blank", &SelfUpdateReply::user, "to vrin"},
+        {"user with a colon", &SelfUpdateReply::user, "a:b"},
+        {"password with a blank", &SelfUpdateReply::password, "pass word"},
+        {"password with a control character", &SelfUpdateReply::password, "pw\n"},
+    };
+    for (const auto& c : refused) {
+        SelfUpdateReply reply = good;
+        reply.*c.field = c.value;
+        EXPECT_FALSE(SelfUpdateReplyUsable(reply)) << c.what;
+    }
+}

@@ -166,6 +166,28 @@ def seeds():
         "odd": short(" +12.-3.x.4.5") + short("2147483648.1") + b"1.2",
         "empty": short("") + short("...") + b"",
     }
+    s["version_text_fuzz"] = {
+        "version": b"1.0.0.6",
+        "leading_zero": b"1.0.0.01",
+        "widest": b"999999999.0.0.999999999",
+        "line": b"1.0.0.6\r\nGameProcessName=..\\x.exe",
+        "three": b"1.0.0",
+    }
+    s["command_line_field_fuzz"] = {
+        "usable": short("2.0.0.0") + short("loader-2.0.0.0.7z") + short("127.0.0.1") +
+                  short("tovrin") + short("s3cr/et!") + struct.pack("<i", 21) + b"\x01",
+        "blank_user": short("2.0.0.0") + short("L.7z") + short("h") + short("to vrin") +
+                      short("pw") + struct.pack("<i", 21) + b"\x00",
+        "anonymous": short("2.0.0.0") + short("L.7z") + short("h") + short("") + short("") +
+                     struct.pack("<i", 0) + b"\x00",
+    }
+    s["file_name_fuzz"] = {
+        "archive": b"1.0.0.3TO1.0.0.4.zip",
+        "parent": b"..\\Loader.exe",
+        "device": b"CONOUT$.zip",
+        "port": b"com1 .7z",
+        "blank": b"a b.zip",
+    }
     return s
 
 

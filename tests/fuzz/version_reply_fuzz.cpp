@@ -1,6 +1,8 @@
 // The version reply's readers and bodies on any bytes, against a plain reference of the wire
-// format, and the plan made from what they read, with the client's version and the Patch folder's
-// digests taken from the input as well, so that both refusals and present archives happen.
+// format, and the plan made from what they read against a reference walk (every job, its state,
+// and both download lists), with the client's version and the Patch folder's digests taken from
+// the input as well, so that both refusals and present archives happen. Whether the controller may
+// use a patch reply at all is checked against a reference made from the same walk.
 //
 // Input: one selector byte; the current version (a length byte and its bytes); a folder of up to
 // seven archives (a count byte, then a name as above and 16 digest bytes each); the reply body.
@@ -8,7 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "loader/core/outside_text.h"
 #include "loader/core/patch_plan.h"
 #include "loader/core/version.h"
 #include "loader/core/version_reply.h"
@@ -84,33 +88,64 @@ bool SameDigests(const DigestMap& a, const DigestMap& b) {
     return true;
 }
 
-bool EndsWith(const std::string& s, const std::string& end) {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+// The plan told as the walk goes: the next job starts where the last one ended, or, before the
+// first one, at the last pair passed over (the current version when none was); it takes the mode
+// of the pair before it ("FTP" when none); the last job ends at the latest version.
+struct RefJob {
+    std::string name, mode;
+};
+
+std::vector<RefJob> RefWalk(const std::string& current, const std::string& latest,
+                            const DirectPatchMap& direct, const PatchChain& chain) {
+    const auto zip = [](const std::string& a, const std::string& b) { return a + "TO" + b + ".zip"; };
+    for (const auto& d : direct)
+        if (d.first == current) return {{zip(current, latest), d.second}};
+    std::vector<RefJob> jobs;
+    std::string start = current, reached = current, mode = "FTP";
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const std::string& v = chain[i].first;
+        if (VersionLess(ParseVersion(reached), ParseVersion(v))) {
+            jobs.push_back({zip(start, v), mode});
+            start = reached = v;
+        } else if (jobs.empty()) {
+            start = v;
+        }
+        mode = chain[i].second;
+    }
+    jobs.push_back({zip(reached, latest), mode});
+    return jobs;
 }
 
-// What the Part asks of a plan, checked without planning again.
+// The whole plan, job by job, and both download lists, against the reference walk.
 void CheckPlan(const CLoaderSettings& s, const FolderDigest& folder, const DigestMap& digests,
                const DirectPatchMap& direct, const PatchChain& chain) {
-    const auto& jobs = s.m_patchJobs;
-    Check(!jobs.empty() && jobs.size() <= chain.size() + 1);
-    const std::string current = s.m_strFileVersion, latest = s.m_strLatestVersion;
-    if (direct.count(current)) Check(jobs.size() == 1 && jobs[0].name == current + "TO" + latest + ".zip");
-    Check(EndsWith(jobs.back().name, "TO" + latest + ".zip"));
-    size_t downloads = 0;
-    for (const PatchJob& job : jobs) {
-        const auto f = folder.find(job.name);
-        const auto d = digests.find(job.name);
+    const std::vector<RefJob> want = RefWalk(s.m_strFileVersion, s.m_strLatestVersion, direct, chain);
+    Check(s.m_patchJobs.size() == want.size());
+    std::vector<std::string> ftp, http;
+    for (size_t i = 0; i < want.size(); ++i) {
+        const auto f = folder.find(want[i].name);
+        const auto d = digests.find(want[i].name);
         const bool present = f != folder.end() && d != digests.end() && f->second == d->second.m_md5;
-        Check(job.state == (present ? JOB_PRESENT : JOB_DOWNLOAD));
-        if (!present) ++downloads;
+        Check(s.m_patchJobs[i].name == want[i].name);
+        Check(s.m_patchJobs[i].state == (present ? JOB_PRESENT : JOB_DOWNLOAD));
+        if (present) continue;
+        if (want[i].mode == "Ftp") ftp.push_back(want[i].name);
+        if (want[i].mode == "Http") http.push_back(want[i].name);
     }
-    Check(s.m_ftpFiles.size() + s.m_httpFiles.size() <= downloads);
-    for (const auto* list : {&s.m_ftpFiles, &s.m_httpFiles})
-        for (const std::string& name : *list) {
-            bool isDownload = false;
-            for (const PatchJob& job : jobs) isDownload |= job.name == name && job.state == JOB_DOWNLOAD;
-            Check(isDownload);
-        }
+    Check(s.m_ftpFiles == ftp && s.m_httpFiles == http);
+}
+
+// Whether the controller may use the reply: every version a version, every name one that stays
+// in its folder, the planned names included.
+bool RefUsable(const PatchReplyHead& head, const PatchReplyLists& lists, const std::string& current) {
+    bool ok = IsVersionText(head.latestVersion) && IsVersionText(head.minVersion);
+    for (const auto& d : lists.directPatches) ok = ok && IsVersionText(d.first);
+    for (const auto& c : lists.chain) ok = ok && IsVersionText(c.first);
+    for (const auto& d : lists.digests) ok = ok && IsSafeFileName(d.first);
+    if (!ok) return false;
+    for (const RefJob& job : RefWalk(current, head.latestVersion, lists.directPatches, lists.chain))
+        if (!IsSafeFileName(job.name)) return false;
+    return true;
 }
 
 }  // namespace
@@ -167,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const PatchReplyLists lists = ReadPatchReplyLists(stream);
         Check(lists.directPatches == RefDirect(ref) && lists.chain == RefChain(ref) &&
               SameServers(lists.servers, RefServers(ref)) && SameDigests(lists.digests, RefDigests(ref)));
+        Check(PatchReplyUsable(head, lists, current) == RefUsable(head, lists, current));
         CopyDigests(lists.digests, settings.m_fileDigests);
         Check(settings.m_fileDigests.size() == lists.digests.size());
         const VersionNumber cur = ParseVersion(current);

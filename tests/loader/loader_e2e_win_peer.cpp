@@ -1178,4 +1178,121 @@ TEST_F(LoaderE2E, WindowsTakeTheSkinShapeColourKeyAndMoveTogether) {
     EXPECT_TRUE(run.StaysQuiet(300));
 }
 
+// ---- Outside texts that may not be used --------------------------------------------------
+
+const char kUnusableReply[] = "The server's reply could not be used. Please try again later.";
+
+// Every file below the folder with its size: what a refused reply must leave as it was.
+void ListTree(const std::string& folder, const std::string& prefix, std::map<std::string, DWORD>& out) {
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = fd.cFileName;
+        if (name == "." || name == "..") continue;
+        out[prefix + name] = fd.nFileSizeLow;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ListTree(folder + "\\" + name, prefix + name + "\\", out);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
+struct RefusedReplyCase {
+    const char* name;
+    const char* scenario;
+    const char* reply;  // members of the peer's version_reply over the scenario's (JSON)
+    const char* fileVersion;
+};
+
+void PrintTo(const RefusedReplyCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusesTheReply : public LoaderE2E, public testing::WithParamInterface<RefusedReplyCase> {};
+
+// One box that names no field, the quit, and UpdateConfig.ini, the folder and the command lines
+// untouched: neither the updater nor the component nor the game is started.
+TEST_P(RefusesTheReply, WithOneBoxAndChangesNothing) {
+    const RefusedReplyCase& c = GetParam();
+    Layout s;
+    s.fileVersion = c.fileVersion;
+    s.updater = Layout::Updater::kStandIn;  // notes its start in game-record.txt, as the game does
+    s.skinXml = "without-click.xml";         // a usable plan would start the component at once
+    Prepare(s);
+    const std::string ini = ReadAll(folder + "\\UpdateConfig.ini");
+    std::map<std::string, DWORD> before, after;
+    ListTree(folder, "", before);
+    Script(std::string("\"scenario\": \"") + c.scenario + "\", \"version_reply\": {" + c.reply + "}");
+    Start();
+    Box box;
+    ASSERT_TRUE(run.WaitBox(box)) << "no box";
+    EXPECT_EQ(kUnusableReply, box.text);
+    EXPECT_EQ("Loader", box.caption);
+    run.Answer(box, IDOK);
+    ExpectEnds(0);
+    EXPECT_EQ(1u, run.boxes.size());
+    ASSERT_EQ(1u, linktest::Packets(Records(), 1).size());  // the reply did reach it
+    EXPECT_EQ(ini, ReadAll(folder + "\\UpdateConfig.ini"));
+    ListTree(folder, "", after);
+    EXPECT_EQ(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusesTheReply,
+    testing::Values(
+        RefusedReplyCase{"LatestWritingALine", "patch",
+                         R"("latest": "1.0.0.6\r\nGameProcessName=..\\x.exe")", "1.0.0.3"},
+        RefusedReplyCase{"LatestRedirectingTheServer", "patch",
+                         R"("latest": "1.0.0.6\r\nPacketServerIp=10.9.9.9\r\nServerPort=1")", "1.0.0.3"},
+        RefusedReplyCase{"MinimumOpeningASection", "patch", R"("minimum": "1.0.0.1\r\n[Tovrin]")",
+                         "1.0.0.3"},
+        RefusedReplyCase{"ChainVersion", "patch",
+                         R"("chain": [["1.0.0.3", "Ftp"], ["1.0.0.4\r\nRun=first", "Ftp"]])", "1.0.0.3"},
+        RefusedReplyCase{"DirectPatchVersion", "patch", R"("direct": [["..\\..\\x", "Ftp"]])",
+                         "1.0.0.3"},
+        RefusedReplyCase{"DigestNameLeavingTheFolder", "patch",
+                         R"("digests": [["..\\Loader.exe", {"md5_of": "x"}]])", "1.0.0.3"},
+        RefusedReplyCase{"DigestNameOfADevice", "patch",
+                         R"("digests": [["CONOUT$.zip", {"md5_of": "x"}]])", "1.0.0.3"},
+        RefusedReplyCase{"EmptyDigestName", "patch", R"("digests": [["", {"md5_of": "x"}]])",
+                         "1.0.0.3"},
+        // The installed version is part of every archive name the plan builds.
+        RefusedReplyCase{"ArchiveNameFromTheInstalledVersion", "patch", "", "..\\..\\x"},
+        RefusedReplyCase{"SelfUpdateVersionWritingALine", "self_update",
+                         R"("version": "2.0.0.0\r\n[BasicConfig]\r\nGameProcessName=x.exe")", "1.0.0.3"},
+        RefusedReplyCase{"SelfUpdateUserWithABlank", "self_update", R"("user": "to vrin")",
+                         "1.0.0.3"},
+        RefusedReplyCase{"SelfUpdatePasswordWithAColon", "self_update",
+                         R"("password": "s3cr:et")", "1.0.0.3"},
+        RefusedReplyCase{"SelfUpdateWithoutServer", "self_update", R"("ftp_server": "")", "1.0.0.3"},
+        RefusedReplyCase{"SelfUpdateArchiveOfADevice", "self_update", R"("archive": "NUL")",
+                         "1.0.0.3"},
+        RefusedReplyCase{"SelfUpdateArchiveLeavingTheFolder", "self_update",
+                         R"("archive": "..\\Loader.exe")", "1.0.0.3"}),
+    [](const testing::TestParamInfo<RefusedReplyCase>& i) { return std::string(i.param.name); });
+
+// The component's version note writes FileVersion only when its text is a version: a line break
+// in it cannot add a key to UpdateConfig.ini.
+TEST_F(LoaderE2E, VersionNoteThatIsNoVersionWritesNothing) {
+    Layout s;
+    s.skinXml = "without-click.xml";
+    s.componentScript =
+        "version 1 1.0.0.5\\r\\nGameProcessName=..\\x.exe\r\n"
+        "version 1 1.0.0.5\\r\\n[Tovrin]\\r\\nUpdateProgramName=x.exe\r\n"
+        "version 1 1.0.x\r\nsleep 400\r\nprobe refused\r\nwait go1\r\n"
+        "version 1 1.0.0.4\r\nsleep 400\r\nprobe written\r\n"
+        "notify 100 0 0 0\r\n";
+    Prepare(s);
+    const std::string ini = ReadAll(folder + "\\UpdateConfig.ini");
+    Script("\"scenario\": \"patch\"");
+    Start();
+    Probe("refused");
+    EXPECT_EQ(ini, ReadAll(folder + "\\UpdateConfig.ini"));
+    Go("go1");
+    Probe("written");
+    EXPECT_EQ("1.0.0.4", Ini(folder, "BasicConfig", "FileVersion"));
+    EXPECT_EQ(kGame, Ini(folder, "BasicConfig", "GameProcessName"));
+    EXPECT_EQ("Loader.exe", Ini(folder, "Tovrin", "UpdateProgramName"));
+    ExpectEnds(0);
+    EXPECT_TRUE(run.boxes.empty());
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 // then follows the script the test wrote beside it (pellmark-script.txt), one command a line:
 //
 //   notify CODE VALUE FILE% TOTAL% [TEXT]   post WM_LOADER_NOTIFY (TEXT: UTF-8, rest of the line)
-//   version CODE [TEXT]                     post WM_LOADER_VERSION
+//   version CODE [TEXT]                     post WM_LOADER_VERSION (in TEXT, \r and \n stand for
+//                                           CR and LF)
 //   sleep MS                                pause
 //   wait NAME                               pause until the file NAME exists beside the DLL
 //   block                                   pause until OnStopExecute is called
@@ -158,6 +159,19 @@ std::string Probe(HWND background) {
 
 bool Stopped(DWORD ms) { return WaitForSingleObject(g_stopEvent, ms) == WAIT_OBJECT_0; }
 
+// A script line cannot hold a line break itself.
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == 'n')) {
+            out += text[++i] == 'r' ? '\r' : '\n';
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 [[maybe_unused]] void RunScript(HWND window) {
     std::ifstream in(Beside("pellmark-script.txt"), std::ios::binary);
     std::string line;
@@ -172,6 +186,7 @@ bool Stopped(DWORD ms) { return WaitForSingleObject(g_stopEvent, ms) == WAIT_OBJ
             if (command == "notify") words >> value >> file >> total;
             std::string text;
             std::getline(words >> std::ws, text);
+            if (command == "version") text = Unescape(text);
             const bool ok = Post(window, command == "notify" ? WM_LOADER_NOTIFY : WM_LOADER_VERSION,
                                  code, value, file, total, text);
             AppendLog((ok ? "posted " : "not posted ") + command + " " + std::to_string(code));

@@ -79,7 +79,7 @@ protected:
     }
 
     std::string CommandLine(const std::string& archive, const std::string& password) {
-        return "2.0.0:" + archive + ":127.0.0.1:" + live::Env("TOVRIN_FTP_USER") + ":" +
+        return "2.0.0.0:" + archive + ":127.0.0.1:" + live::Env("TOVRIN_FTP_USER") + ":" +
                password + ":" + live::Env("TOVRIN_FTP_PORT");
     }
 
@@ -204,7 +204,7 @@ TEST_F(TovrinLive, UpdatesUnpacksRecordsAndStartsTheNextProgram) {
 
     EXPECT_EQ("new data 2.0.0\n", live::ReadFile(folder + "\\data\\new.txt"));
     EXPECT_EQ(60000u, live::ReadFile(folder + "\\data\\blob.bin").size());
-    EXPECT_EQ("2.0.0", Ini("BasicConfig", "UpdateExeVersion"));
+    EXPECT_EQ("2.0.0.0", Ini("BasicConfig", "UpdateExeVersion"));
     EXPECT_EQ("1.0.0.1", Ini("BasicConfig", "FileVersion"));  // the launcher's keys stay
     EXPECT_EQ("Loader.exe", Ini("Tovrin", "UpdateProgramName"));
     EXPECT_TRUE(live::Exists(folder + "\\temp"));
@@ -258,7 +258,7 @@ TEST_F(TovrinLive, EmptyProgramNameStartsNothingAndStillCloses) {
     const RunResult run = Run(CommandLine("tiny.7z", live::Env("TOVRIN_FTP_PASSWORD")));
     EXPECT_TRUE(run.exited);
     EXPECT_TRUE(run.boxTexts.empty());
-    EXPECT_EQ("2.0.0", Ini("BasicConfig", "UpdateExeVersion"));
+    EXPECT_EQ("2.0.0.0", Ini("BasicConfig", "UpdateExeVersion"));
     EXPECT_EQ("tiny\n", live::ReadFile(folder + "\\tiny.txt"));
     EXPECT_FALSE(live::Exists(folder + "\\next-ran.txt"));
 }
@@ -313,8 +313,6 @@ TEST_F(TovrinLive, FailureTable) {
         {"missing archive", true, "nothere.7z", true, "下载文件时错误,错误码:980003", true},
         {"7-Zip missing", false, "update.7z", true, "创建解压失败错误码:2", true},
         {"corrupt archive", true, "corrupt.7z", true, "解压失败，请确认下载界面已经关闭!", true},
-        {"archive name leaving the folder", true, "..\\update.7z", true,
-         "更新包名称不合法:..\\update.7z", false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -353,7 +351,7 @@ TEST_F(TovrinLive, SignedPackagesOfBothKindsAreUnpacked) {
         EXPECT_EQ(0u, run.exitCode);
         EXPECT_TRUE(run.boxTexts.empty()) << run.boxTexts[0];
         EXPECT_EQ("new data 2.0.0\n", live::ReadFile(folder + "\\data\\new.txt"));
-        EXPECT_EQ("2.0.0", Ini("BasicConfig", "UpdateExeVersion"));
+        EXPECT_EQ("2.0.0.0", Ini("BasicConfig", "UpdateExeVersion"));
         EXPECT_TRUE(NextProgramRan());
         EXPECT_FALSE(live::Exists(folder + "\\temp\\" + archive));
         EXPECT_FALSE(live::Exists(folder + "\\temp\\" + archive + ".minisig"));
@@ -418,6 +416,51 @@ TEST_F(TovrinLive, PackagesNotSignedByTheKeyAreRefusedAndChangeNothing) {
     // Time for a started program to leave its note; none may.
     Sleep(2000);
     for (const std::string& f : folders) EXPECT_FALSE(live::Exists(f + "\\next-ran.txt")) << f;
+}
+
+// A command line whose version is no version or whose archive name would not stay a file of temp
+// is refused before anything is created or fetched; the box names none of its fields.
+TEST_F(TovrinLive, RefusedCommandLines) {
+    const std::string user = live::Env("TOVRIN_FTP_USER");
+    const std::string password = live::Env("TOVRIN_FTP_PASSWORD");
+    const std::string port = live::Env("TOVRIN_FTP_PORT");
+    const auto line = [&](const std::string& version, const std::string& archive,
+                          const std::string& who) {
+        return version + ":" + archive + ":127.0.0.1:" + who + ":" + password + ":" + port;
+    };
+    const std::string badVersion = "更新版本号不合法!";
+    const std::string badName = "更新包名称不合法!";
+    const struct {
+        const char* name;
+        std::string commandLine;
+        std::string text;
+    } cases[] = {
+        {"version with a new line", line("2.0.0.0\r\n[BasicConfig]", "update.7z", user), badVersion},
+        {"version that moves GameProcessName",
+         line("2.0.0.0\r\nGameProcessName=..\\x.exe", "update.7z", user), badVersion},
+        {"version of three parts", line("2.0.0", "update.7z", user), badVersion},
+        {"empty version", line("", "update.7z", user), badVersion},
+        // The blank drops what comes before it: the password would be the archive name.
+        {"user with a blank", line("2.0.0.0", "update.7z", "to vrin"), badVersion},
+        {"archive leaving the folder", line("2.0.0.0", "..\\update.7z", user), badName},
+        {"empty archive", line("2.0.0.0", "", user), badName},
+        {"archive naming the null device", line("2.0.0.0", "NUL", user), badName},
+        {"archive naming the console", line("2.0.0.0", "CONOUT$", user), badName},
+        {"archive naming a port", line("2.0.0.0", "com1.7z", user), badName},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare("RefusedCommandLines" + std::to_string(++n));
+        With7Zip();
+        const std::string ini = live::ReadFile(folder + "\\UpdateConfig.ini");
+        const RunResult run = Run(c.commandLine);
+        ExpectFailure(run, c.text);
+        EXPECT_EQ(std::string::npos, run.boxTexts[0].find(password));
+        EXPECT_EQ(ini, live::ReadFile(folder + "\\UpdateConfig.ini"));
+        EXPECT_FALSE(live::Exists(folder + "\\temp"));
+        EXPECT_FALSE(live::Exists(folder + "\\update.7z"));
+    }
 }
 
 }  // namespace

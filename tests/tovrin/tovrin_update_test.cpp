@@ -27,10 +27,12 @@ TEST(ProgressPosition, WholePercentTruncated) {
 }
 
 TEST(IsSafeArchiveName, RefusesNamesThatLeaveTheFolderOrChangeTheCommand) {
-    const char* accepted[] = {"update.7z", "Loader_1.0.3.zip", "a", "", "a.b.c"};
+    const char* accepted[] = {"update.7z", "Loader_1.0.3.zip", "a", "a.b.c"};
     const char* refused[] = {"..\\Loader.exe", "../x.7z", "..", "sub\\a.7z", "sub/a.7z",
                              "C:a.7z", "a.7z -oC:", "a b.7z", "*.7z", "a?.7z", "\"a.7z",
-                             "a..b.7z", "a|b", "a\tb", "a<b", "a>b"};
+                             "a..b.7z", "a|b", "a\tb", "a<b", "a>b",
+                             // nothing to fetch, or a device in place of a file
+                             "", "NUL", "CONOUT$", "com1.7z", "Lpt9", "aux.zip"};
     for (const char* name : accepted) EXPECT_TRUE(IsSafeArchiveName(name)) << name;
     for (const char* name : refused) EXPECT_FALSE(IsSafeArchiveName(name)) << name;
 }
