@@ -68,14 +68,16 @@ def run_check(folder):
 
 
 def set_attr(folder, element, attribute, value):
+    """Sets an attribute of the description; a str value is written in UTF-8, bytes as they are."""
     path = os.path.join(folder, "InterfaceConfig.xml")
-    with open(path, encoding="utf-8", newline="") as f:
-        text = f.read()
-    text, n = re.subn(r'(<%s\b[^>]*?\s%s=")[^"]*(")' % (element, attribute),
-                      lambda m: m.group(1) + value + m.group(2), text, count=1)
+    with open(path, "rb") as f:
+        data = f.read()
+    raw = value if isinstance(value, bytes) else value.encode("utf-8")
+    data, n = re.subn(rb'(<%s\b[^>]*?\s%s=")[^"]*(")' % (element.encode(), attribute.encode()),
+                      lambda m: m.group(1) + raw + m.group(2), data, count=1)
     assert n == 1, (element, attribute)
-    with open(path, "w", encoding="utf-8", newline="") as f:
-        f.write(text)
+    with open(path, "wb") as f:
+        f.write(data)
 
 
 def skin_file(folder, name):
@@ -167,6 +169,9 @@ CASES = [
     ("list_not_shown", lambda d: make_demo_skin(d, "--xml-only", "--hide", "1047"), 0, [],
      ["Control1047 (ServerList) is not shown: the list box stays where the dialog template puts it"]),
     ("description_in_936_without_declaration", no_declaration_gbk, 0, [], []),
+    # Declared UTF-8, a 936 lead byte takes the closing quote into its character.
+    ("description_in_936_declared_utf8", lambda d: set_attr(d, "Control1017", "Text1", "x唷".encode("gbk")), 1,
+     ["InterfaceConfig.xml is no XML the launcher reads (line 6: unreadable attribute in element <Control1017>)"], None),
     ("text_after_the_root",
      lambda d: write(os.path.join(d, "InterfaceConfig.xml"), "trailing & text", "a"), 0, [], []),
     ("element_after_the_root_that_does_not_match",
