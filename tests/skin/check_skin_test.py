@@ -120,7 +120,7 @@ CASES = [
     ("mask_of_another_size", lambda d: write_solid_bmp(skin_file(d, "mask.bmp"), 300, 190), 1,
      ["mask.bmp (the mask): 300x190, but the picture is 600x380"], None),
     ("mask_of_one_colour", lambda d: write_solid_bmp(skin_file(d, "mask.bmp"), 600, 380), 1,
-     ["mask.bmp (the mask): all of one colour"], None),
+     ["mask.bmp (the mask): all of one colour"], []),
     ("picture_without_alpha", rgb_picture, 0, [], ["background.png (the background picture): a PNG without alpha"]),
     ("picture_missing", lambda d: os.remove(skin_file(d, "background.png")), 1,
      ["background.png (the background picture): missing"], None),
