@@ -167,6 +167,9 @@ struct Layout {
     Component component = Component::kFull;
     std::string componentScript;       // pellmark-script.txt
     std::string skinXml = "InterfaceConfig.xml";  // of the made skins; empty: none
+    // A folder with a whole skin (its InterfaceConfig.xml, if any, and skin\) in place of the
+    // made skins and skinXml.
+    std::string skinFrom;
     std::vector<std::string> removeImages;        // skin files left out
     enum class Updater { kNone, kStandIn, kReal } updater = Updater::kNone;
     std::vector<std::string> crashFiles;
@@ -382,8 +385,13 @@ protected:
             font += std::string(t.key) + "=" + t.ansi + "\r\n";
         }
         ASSERT_TRUE(WriteAll(folder + "\\FontConfig.ini", font));
-        const std::string skins = Env("LOADER_E2E_SKINS");
-        if (!s.skinXml.empty()) {
+        const std::string skins = s.skinFrom.empty() ? Env("LOADER_E2E_SKINS") : s.skinFrom;
+        if (!s.skinFrom.empty()) {
+            if (Exists(skins + "\\InterfaceConfig.xml")) {
+                ASSERT_TRUE(CopyFileA((skins + "\\InterfaceConfig.xml").c_str(),
+                                      (folder + "\\InterfaceConfig.xml").c_str(), FALSE));
+            }
+        } else if (!s.skinXml.empty()) {
             ASSERT_TRUE(CopyFileA((skins + "\\" + s.skinXml).c_str(),
                                   (folder + "\\InterfaceConfig.xml").c_str(), FALSE));
         }
@@ -978,39 +986,71 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Skin and look ----------------------------------------------------------------------
 
-TEST_F(LoaderE2E, WithoutInterfaceConfigItSaysSoThenUsesTheFixedPicturesAndQuits) {
-    Layout s;
-    s.skinXml = "";
-    Prepare(s);
-    Script("\"scenario\": \"up_to_date\"");
-    Start();
-    ASSERT_TRUE(run.WaitExit());
-    EXPECT_EQ(0u, run.ExitCode());
-    ASSERT_GE(run.boxes.size(), 1u);
-    EXPECT_EQ("读取InterfaceConfig.xml文件失败!", run.boxes[0]);
-    // The main window has posted the quit message by then, so the picture's and the mask's boxes
-    // that follow end at once (a message box ends on WM_QUIT); whichever is seen names them.
-    for (size_t i = 1; i < run.boxes.size(); ++i)
-        EXPECT_TRUE(run.boxes[i] == "读取文件" + folder + "\\Loader\\beijing.png失败!" ||
-                    run.boxes[i] == "读取文件" + folder + "\\Loader\\beijing.bmp失败!")
-            << run.boxes[i];
+// The broken skins of tests/skin/broken-skins.txt, which scripts/check-skin is tested on too:
+// the launcher shows the boxes that the check says it shows.
+struct BrokenSkinCase {
+    std::string name;
+    bool quits = false;
+    std::vector<std::string> boxes;  // code page 936, "<install folder>\" for the folder
+};
+
+void PrintTo(const BrokenSkinCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<BrokenSkinCase> BrokenSkinCases() {
+    std::vector<BrokenSkinCase> cases;
+    const std::string dir = Env("LOADER_E2E_BROKEN");
+    if (dir.empty()) return cases;
+    for (const auto& name : Lines(ReadAll(dir + "\\cases.txt"))) {
+        if (name.empty()) continue;
+        BrokenSkinCase c;
+        c.name = name;
+        const auto lines = Lines(ReadAll(dir + "\\" + name + "\\expected.txt"));
+        c.quits = !lines.empty() && lines[0] == "quits";
+        for (size_t i = 1; i < lines.size(); ++i) c.boxes.push_back(lines[i]);
+        cases.push_back(c);
+    }
+    return cases;
 }
 
-TEST_F(LoaderE2E, MissingImagesAreNamedInOneBoxInEntryAndImageOrder) {
+std::string InFolder(std::string text, const std::string& folder) {
+    const std::string placeholder = "<install folder>\\";
+    for (size_t at; (at = text.find(placeholder)) != std::string::npos;)
+        text.replace(at, placeholder.size(), folder + "\\");
+    return text;
+}
+
+class BrokenSkin : public LoaderE2E, public testing::WithParamInterface<BrokenSkinCase> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BrokenSkin);
+
+TEST_P(BrokenSkin, TheLauncherShowsTheBoxesTheSkinCheckNames) {
+    const BrokenSkinCase& c = GetParam();
+    ASSERT_FALSE(c.boxes.empty());
     Layout s;
-    s.removeImages = {"b1031_pressed.bmp", "start_ready_hover.bmp", "b1023_normal.bmp",
-                      "b1023_pressed.bmp"};
+    s.skinFrom = Env("LOADER_E2E_BROKEN") + "\\" + c.name;
     Prepare(s);
     Script("\"scenario\": \"up_to_date\"");
     Start();
-    const std::string skin = folder + "\\skin\\";
-    run.ExpectBox("读取文件:" + skin + "start_ready_hover.bmp 失败! " +
-                  "读取文件:" + skin + "b1031_pressed.bmp 失败! " +
-                  "读取文件:" + skin + "b1023_normal.bmp 失败! " +
-                  "读取文件:" + skin + "b1023_pressed.bmp 失败! ");
-    EXPECT_TRUE(run.WaitMain());
-    EXPECT_TRUE(run.StaysQuiet(1000));
+    std::vector<std::string> boxes;
+    for (const auto& b : c.boxes) boxes.push_back(InFolder(b, folder));
+    if (c.quits) {
+        ASSERT_TRUE(run.WaitExit());
+        EXPECT_EQ(0u, run.ExitCode());
+        ASSERT_GE(run.boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], run.boxes[0]);
+        // The quit message is posted by then, so the boxes that follow end at once (a message
+        // box ends on WM_QUIT): whichever is seen must be one that is named.
+        for (size_t i = 1; i < run.boxes.size(); ++i)
+            EXPECT_NE(std::find(boxes.begin() + 1, boxes.end(), run.boxes[i]), boxes.end())
+                << run.boxes[i];
+    } else {
+        for (const auto& b : boxes) run.ExpectBox(b);
+        EXPECT_TRUE(run.WaitMain());
+        EXPECT_TRUE(run.StaysQuiet(1000));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenSkin, testing::ValuesIn(BrokenSkinCases()),
+                         [](const testing::TestParamInfo<BrokenSkinCase>& i) { return i.param.name; });
 
 TEST_F(LoaderE2E, EntriesNotShownAreDisabledAndTheirImagesNotLoaded) {
     Layout s;
