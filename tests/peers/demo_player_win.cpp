@@ -16,8 +16,8 @@
 //     shot:FILE   write what the screen shows around the launcher's windows and the subject
 //
 // Prints "ready" once the desktop is laid, then one line per step done. Exit 0: every step done;
-// 1: a step did not come to pass within the time-out (all steps together); 2: bad use or a shot
-// not written.
+// 1: a step did not come to pass within the time-out (all steps together), or a message box that
+// no step waits for came up; 2: bad use or a shot not written.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -45,11 +45,21 @@ void Pump() {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
-// Polls until the condition holds; false once the time-out of the whole run has passed.
-bool WaitFor(const std::function<bool()>& condition) {
+HWND FindBox();
+std::string Utf8Text(HWND w);
+
+// Polls until the condition holds; false once the time-out of the whole run has passed, or
+// when a message box that no step waits for comes up (its text is printed: it says why).
+bool WaitFor(const std::function<bool()>& condition, bool boxExpected = false) {
     for (;;) {
         Pump();
         if (condition()) return true;
+        if (!boxExpected) {
+            if (HWND box = FindBox()) {
+                Say("a message box came up instead: " + Utf8Text(GetDlgItem(box, 0xFFFF)));
+                return false;
+            }
+        }
         if (static_cast<LONG>(GetTickCount() - g_deadline) >= 0) return false;
         Sleep(50);
     }
@@ -248,14 +258,14 @@ int Step(const std::string& step) {
         if (!WaitFor([&] { return LogHasLine(arg); })) return 1;
         Say("the update component noted: " + arg);
     } else if (verb == "box") {
-        if (!WaitFor([] { return (g_subject = FindBox()) != nullptr; })) return 1;
+        if (!WaitFor([] { return (g_subject = FindBox()) != nullptr; }, true)) return 1;
         Say("a message box says: " + Utf8Text(GetDlgItem(g_subject, 0xFFFF)));
     } else if (verb == "ok") {
         HWND box = g_subject ? g_subject : FindBox();
         HWND button = box ? GetDlgItem(box, IDOK) : nullptr;
         if (!button && box) button = GetDlgItem(box, IDYES);
         if (!ClickAt(button)) return 2;
-        if (!WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); })) return 1;
+        if (!WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, true)) return 1;
         Say("pressed the box's button");
     } else if (verb == "click") {
         HWND main = FindMain();
@@ -314,7 +324,7 @@ int main(int argc, char** argv) {
     g_deadline = GetTickCount() + timeout;
     for (int i = first; i < argc; ++i) {
         const int rc = Step(argv[i]);
-        if (rc == 1) Say(std::string("timed out at: ") + argv[i]);
+        if (rc == 1) Say(std::string("stopped at: ") + argv[i]);
         if (rc == 2) Say(std::string("failed at: ") + argv[i]);
         if (rc != 0) return rc;
     }
