@@ -22,9 +22,9 @@ if(WIN32)
   add_executable(mini_dialog WIN32 ${CMAKE_CURRENT_LIST_DIR}/mini_dialog_win.cpp)
 endif()
 
-# The demo's camera under Xvfb: a desktop-coloured screen beneath, and a BMP of the launcher's
-# windows once they are shown.
+# The headless demo's player and camera under Xvfb: a desktop-coloured screen beneath, real
+# clicks through xdotool, and a BMP at each stage of the road.
 if(WIN32)
-  add_executable(screen_shot ${CMAKE_CURRENT_LIST_DIR}/screen_shot_win.cpp)
-  target_link_libraries(screen_shot PRIVATE user32 gdi32)
+  add_executable(demo_player ${CMAKE_CURRENT_LIST_DIR}/demo_player_win.cpp)
+  target_link_libraries(demo_player PRIVATE user32 gdi32)
 endif()
