@@ -78,7 +78,8 @@ endfunction()
 # Fuzz targets (host build with clang only): every *_fuzz.cpp of the current folder. ctest runs
 # each briefly as a smoke test, from its committed seed corpus corpus/<stem>/ (new inputs go to a
 # scratch folder in the build, emptied first). Inputs are at most 4096 bytes; the targets named
-# after LONG take up to 16384 and, being slower, get a fifth of the runs.
+# after LONG take up to 16384 and, being slower, get a fifth of the runs. An input that runs over
+# 10 s is a finding (a hang), as in scripts/fuzz.
 # loader_add_fuzzers([LIBS <libs...>] [RUNS <n>] [LONG <stems...>])
 function(loader_add_fuzzers)
   cmake_parse_arguments(ARG "" "RUNS" "LIBS;LONG" ${ARGN})
@@ -109,7 +110,7 @@ function(loader_add_fuzzers)
     endif()
     add_test(NAME ${stem}
       COMMAND sh -c "rm -rf \"$0\" && mkdir -p \"$0\" && exec \"$@\""
-              ${scratch} $<TARGET_FILE:${stem}> -runs=${runs} -seed=1 -max_len=${max_len}
+              ${scratch} $<TARGET_FILE:${stem}> -runs=${runs} -seed=1 -timeout=10 -max_len=${max_len}
               -artifact_prefix=${scratch}/
               ${scratch} ${seeds})
     set_tests_properties(${stem} PROPERTIES TIMEOUT 600 LABELS fuzz)

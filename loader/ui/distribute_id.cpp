@@ -1,5 +1,7 @@
 #include "loader/ui/distribute_id.h"
 
+#include "loader/ui/web_address.h"
+
 #ifndef _WIN32
 #include <fstream>
 #include <vector>
@@ -13,7 +15,7 @@ bool InsertDistributeID(std::string& url, const std::string& id) {
     static const char kKey[] = "utm_medium=";
     const std::string::size_type at = url.find(kKey);
     if (at == std::string::npos) return false;
-    url.insert(at + sizeof(kKey) - 1, id);
+    url.insert(at + sizeof(kKey) - 1, PercentEncode(id));
     return true;
 }
 

@@ -14,5 +14,7 @@ bool ReadDistributeIDBytes(const std::string& path, std::string& bytes);
 // The identifier that the file's bytes hold: everything up to the first zero byte, no trimming.
 std::string DistributeIDFromBytes(const std::string& bytes);
 
-// Inserts id right after the first "utm_medium=" of url; false (url unchanged) when it has none.
+// Inserts id, percent-encoded (PercentEncode), right after the first "utm_medium=" of url; false
+// (url unchanged) when it has none. Encoded, the identifier can neither end the address nor add
+// to it, and the server still gets its bytes.
 bool InsertDistributeID(std::string& url, const std::string& id);

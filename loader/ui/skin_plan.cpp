@@ -7,20 +7,6 @@ std::string JoinSkinPath(const std::string& moduleDir, const std::string& skinFo
     return moduleDir + skinFolder + fileName;
 }
 
-bool IsWebAddress(const std::string& address) {
-    auto startsWith = [&](const char* scheme) {
-        size_t i = 0;
-        for (; scheme[i]; ++i) {
-            if (i >= address.size()) return false;
-            char c = address[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != scheme[i]) return false;
-        }
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
 namespace {
 
 struct ButtonEntry {
@@ -147,8 +133,9 @@ std::vector<LayoutStep> PlanLayout(const CInterfaceConfig& c) {
 
     for (const ButtonEntry& b : Buttons(c)) begin(b.id, *b.info);
 
+    // A link whose address is no web address keeps the empty one: a click then only repaints.
     for (const LinkEntry& l : Links(c)) {
-        if (!begin(l.id, *l.info)) continue;
+        if (!begin(l.id, *l.info) || !IsWebAddress(l.info->m_strURL)) continue;
         LayoutStep s = Step(LayoutStep::SetUrl, l.id);
         s.text = l.info->m_strURL;
         steps.push_back(s);

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "loader/ui/interface_config.h"
+#include "loader/ui/web_address.h"
 
 // Executable folder + skin folder + file name, joined as they stand.
 std::string JoinSkinPath(const std::string& moduleDir, const std::string& skinFolder,
                          const std::string& fileName);
-
-// True for an http or https address (the scheme in any case); only those leave the launcher.
-bool IsWebAddress(const std::string& address);
 
 // One control's image load: one path for a bar, three for a button, seven for the start button.
 struct SkinImageLoad {
@@ -34,7 +32,7 @@ struct LayoutStep {
         LabelStyle,  // m_crText := colour, SetBold(bold), SetTextFont(text, size)
         ResetBar,    // SetPos(0)
         ClearReady,  // the start button's m_bReady := false
-        SetUrl,      // the link button's address := text
+        SetUrl,      // the link button's address := text (a web address only)
         Navigate,    // the pane loads text
         Pause,       // Sleep(1)
         ListFont,    // the list box's SetTextFont(text, size)

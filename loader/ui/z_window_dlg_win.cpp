@@ -182,25 +182,41 @@ void CZWindowDlg::ApplyLayout() {
 
 void CZWindowDlg::FillServerList(const std::vector<ServerEntry>& servers) {
     HWND list = GetDlgItem(m_hWnd, IDC_SERVER_LIST);
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
     CLoaderSettings* settings = CLoaderSettings::Instance();
+    std::vector<std::string> names;
+    names.reserve(servers.size());
+    size_t bytes = 0;
     for (const ServerEntry& server : servers) {
-        const std::string name = settings->Utf8ToAnsi(server.name);
-        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        names.push_back(settings->Utf8ToAnsi(server.name));
+        bytes += names.back().size() + 1;
     }
+    // A long list is filled in one go: no redraw per entry, the storage reserved once and each
+    // entry handed straight to the list box. A redraw per entry kept the window from answering
+    // for minutes with 100,000 servers.
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    SendMessageA(list, LB_INITSTORAGE, names.size(), bytes);
+    m_ServerList.AddStrings(names);
     SendMessageA(list, LB_SETCURSEL, 0, 0);
 
     // The same file as the game start writes: the executable's folder, not the current one.
     TiXmlDocument doc((TheApp().GetModuleDir() + "game_client_config.xml").c_str());
-    if (!doc.LoadFile()) return;
-    TiXmlElement* root = doc.FirstChildElement();
-    TiXmlNode* node = root ? root->FirstChild("LoginServer") : nullptr;
-    TiXmlElement* login = node ? node->ToElement() : nullptr;
-    const char* address = login ? login->Attribute("Address") : nullptr;
-    if (!address) return;
-    for (size_t i = 0; i < servers.size(); ++i) {
-        if (servers[i].address == address) SendMessageA(list, LB_SETCURSEL, i, 0);
+    if (doc.LoadFile()) {
+        TiXmlElement* root = doc.FirstChildElement();
+        TiXmlNode* node = root ? root->FirstChild("LoginServer") : nullptr;
+        TiXmlElement* login = node ? node->ToElement() : nullptr;
+        if (const char* address = login ? login->Attribute("Address") : nullptr) {
+            // The last match wins; one selection is enough to say so.
+            for (size_t i = servers.size(); i-- > 0;) {
+                if (servers[i].address == address) {
+                    SendMessageA(list, LB_SETCURSEL, i, 0);
+                    break;
+                }
+            }
+        }
     }
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
 }
 
 std::string CZWindowDlg::GetSelectedServer() {

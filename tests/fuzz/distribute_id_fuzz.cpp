@@ -1,13 +1,36 @@
-// The distribution identifier: the bytes of DistributeID.dat up to the first zero byte, put into
-// the address right after its first "utm_medium=", against a plain reference.
+// The distribution identifier: the bytes of DistributeID.dat up to the first zero byte, put
+// percent-encoded into the address right after its first "utm_medium=", against a plain reference.
 //
 // Input: the address (a length byte and its bytes), then the file's bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "loader/ui/distribute_id.h"
 #include "tests/fuzz/fuzz_ref.h"
+
+namespace {
+
+// Letters, digits and "-._~" as they are; every other byte as %HH.
+std::string RefEncode(const std::string& id) {
+    std::string out;
+    for (unsigned char b : id) {
+        const bool plain = (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') ||
+                           (b >= 'A' && b <= 'Z') || (b && std::strchr("-._~", b));
+        if (plain) {
+            out += static_cast<char>(b);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", b);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputCursor in{data, size};
@@ -29,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
     Check(inserted == (at != std::string::npos));
-    Check(changed == (inserted ? url.substr(0, at) + id + url.substr(at) : url));
+    Check(changed == (inserted ? url.substr(0, at) + RefEncode(id) + url.substr(at) : url));
     return 0;
 }

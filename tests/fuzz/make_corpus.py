@@ -161,6 +161,17 @@ def seeds():
         "key": bytes([1]) + b"RWRyfoNc84DVe2ybbNvyL2iXZ8wvvkcaoYPLMRUypmlrym3jMWFFbXBv",
         "built": bytes([2, 5]) + bytes(range(136)) + b"timestamp:1\tfile:a.zip\tfile:b.zip\thashed",
     }
+    # The first byte picks a start (0: none, 1: "http://", ... as the target lists them).
+    s["web_address_fuzz"] = {
+        "plain": bytes([0]) + b"http://127.0.0.1:9/link1025",
+        "full": bytes([0]) + b"HTTPS://user:pw@www.example.com:8080/a/b%20c?x=1&y=(2)#frag",
+        "ipv6": bytes([0]) + b"http://[fe80::1]:80/",
+        "quotes": bytes([0]) + b'http://h/a" --evil "b',
+        "host": bytes([1]) + b"a.b-c_d:65535/p?q",
+        "bracket": bytes([4]) + b"::1]",
+        "user": bytes([5]) + b"%41~!$&'()*+,;=:@[]/?#",
+        "register": bytes([6]) + b'id" --evil "x\r\n',
+    }
     s["version_fuzz"] = {
         "plain": short("1.0.0.1") + short("1.0.0.01") + b"1.0.0.2",
         "odd": short(" +12.-3.x.4.5") + short("2147483648.1") + b"1.2",

@@ -1,7 +1,10 @@
 // Framing plus header, text, number and digest reads over any received bytes, handed out in pieces
 // whose sizes come from the input too. A reference framer says which packets the bytes hold; each
-// one must come out with exactly those bytes, capacity and write position; a reference reader
-// says what the reads give; and what was read, written again, gives the bytes it was read from.
+// one must come out with exactly those bytes, capacity and write position; after the last one the
+// framer must have stopped where the reference says (right after a refused length word, or at
+// the end of the bytes); a reference reader says what the reads give; what was read, written
+// again, gives the bytes it was read from; and a text that fills a stream exactly is written
+// whole, one byte more nothing at all.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,10 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t count = size - 1;
 
     // The packets the bytes hold: length words from 4 up, each whole packet in turn.
+    // Where the receive position must stand once no further packet comes out: right after a
+    // refused length word (no byte of its packet is read), else at the end of the bytes.
     std::vector<std::vector<uint8_t>> expected;
-    for (size_t at = 0; expected.size() < 8 && count - at >= 4;) {
+    size_t stopAt = count;
+    for (size_t at = 0; expected.size() < 8;) {
+        if (count - at < 4) break;
         const int32_t length = Word(bytes + at);
-        if (length < 4 || length > MAX_PACKET_LENGTH) break;
+        if (length < 4 || length > MAX_PACKET_LENGTH) {
+            stopAt = at + 4;
+            break;
+        }
         // Huge length words only cost time allocating; the unit tests cover the maximum.
         if (length > (1 << 20)) return 0;
         if (count - at < static_cast<size_t>(length)) break;
@@ -46,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t k = 0; k <= expected.size() && k < 8; ++k) {
         auto stream = ReceivePacket(recv);
         if (k == expected.size()) {  // what is left is no whole packet
-            Check(stream == nullptr);
+            Check(stream == nullptr && pos == stopAt);
             break;
         }
         Check(stream != nullptr);
@@ -54,6 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t length = static_cast<int32_t>(packet.size());
         Check(stream->Capacity() == length && stream->WritePos() == length &&
               stream->ReadPos() == 0 && std::memcmp(stream->Data(), packet.data(), packet.size()) == 0);
+
+        // The packet's bytes as one text: a stream of exactly 4 + length bytes takes it whole,
+        // one byte smaller nothing at all.
+        const std::string whole(reinterpret_cast<const char*>(packet.data()), packet.size());
+        Binary_Stream fits(length + 4), tight(length + 3);
+        fits.WriteString(whole);
+        tight.WriteString(whole);
+        Check(fits.WritePos() == length + 4 && Word(fits.Data()) == length &&
+              std::memcmp(fits.Data() + 4, packet.data(), packet.size()) == 0);
+        Check(tight.WritePos() == 0);
 
         RefReader ref{packet.data(), packet.size()};
         PacketHeader header;

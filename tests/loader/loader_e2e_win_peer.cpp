@@ -1333,6 +1333,205 @@ TEST_F(LoaderE2E, VersionNoteThatIsNoVersionWritesNothing) {
     EXPECT_EQ("Loader.exe", Ini(folder, "Tovrin", "UpdateProgramName"));
     ExpectEnds(0);
     EXPECT_TRUE(run.boxes.empty());
+
+// ---- Outside texts: web addresses, the distribution identifier, long server lists --------
+
+// Replaces every `from` in text by `to`.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The game stand-in, copied into a folder of the test as browser.exe and registered in the test
+// prefix as the program that opens http and https addresses, for as long as this object lives.
+// Each start notes its whole command line in game-record.txt beside it.
+class StandInBrowser {
+public:
+    explicit StandInBrowser(const std::string& testFolder) : m_folder(testFolder + "\\browser") {
+        CreateDirectoryA(m_folder.c_str(), nullptr);
+        m_ok = CopyFileA((Tools() + "\\game_standin.exe").c_str(), Program().c_str(), FALSE) != 0;
+        const std::string command = "\"" + Program() + "\" \"%1\"";
+        for (const char* scheme : {"http", "https"}) {
+            const std::string key = std::string(scheme) + "\\shell\\open\\command";
+            Saved saved{key, false, {}};
+            char old[1024] = {};
+            LONG size = sizeof(old);
+            if (RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), old, &size) == ERROR_SUCCESS) {
+                saved.had = true;
+                saved.value = old;
+            }
+            m_saved.push_back(saved);
+            m_ok = m_ok && RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, command.c_str(),
+                                        static_cast<DWORD>(command.size())) == ERROR_SUCCESS;
+        }
+    }
+    ~StandInBrowser() {
+        for (const Saved& s : m_saved) {
+            if (s.had)
+                RegSetValueA(HKEY_CLASSES_ROOT, s.key.c_str(), REG_SZ, s.value.c_str(),
+                             static_cast<DWORD>(s.value.size()));
+            else
+                RegDeleteKeyA(HKEY_CLASSES_ROOT, s.key.c_str());
+        }
+    }
+    bool Ready() const { return m_ok; }
+    std::string Program() const { return m_folder + "\\browser.exe"; }
+    // The command line of the next start within `ms`, or empty when there was none; the record
+    // is taken away, so that every start is seen once.
+    std::string NextStart(DWORD ms) {
+        const std::string record = m_folder + "\\game-record.txt";
+        if (!WaitFor([&] { return Exists(record); }, ms)) return "";
+        const std::string line = Field(ReadAll(record), "cmdline");
+        DeleteFileA(record.c_str());
+        return line;
+    }
+
+private:
+    struct Saved {
+        std::string key;
+        bool had;
+        std::string value;
+    };
+    std::string m_folder;
+    bool m_ok = false;
+    std::vector<Saved> m_saved;
+};
+
+// Link buttons and panes whose skin addresses carry quotes, blanks or another scheme, and a
+// DistributeID.dat with quotes: only the well-formed web addresses reach the shell, each as one
+// argument, the identifier percent-encoded; the pane with the bad address loads nothing.
+TEST_F(LoaderE2E, OnlyWellFormedWebAddressesReachTheShellAndThePanes) {
+    Layout s;
+    s.componentScript = "probe panes\r\nblock\r\n";
+    Prepare(s);
+    const std::string base = "http://127.0.0.1:9/";
+    std::string xml = ReadAll(folder + "\\InterfaceConfig.xml");
+    const std::pair<const char*, const char*> addresses[] = {
+        {"link1025\"", "a&quot; --evil &quot;b\""},
+        {"link1033\"", "ok?x=1&amp;y=%41\""},
+        {"link1034\"", "a b\""},
+        {"pane1028\"", "p&quot; --evil &quot;q\""},
+    };
+    for (const auto& a : addresses) xml = ReplaceAll(xml, base + a.first, base + a.second);
+    xml = ReplaceAll(xml, "\"" + base + "link1035\"", "\"HTTPS://127.0.0.1:9/s?q=a+b#top\"");
+    xml = ReplaceAll(xml, "\"" + base + "link1036\"", "\"file:///C:/windows/win.ini\"");
+    ASSERT_TRUE(WriteAll(folder + "\\InterfaceConfig.xml", xml));
+    ASSERT_TRUE(WriteAll(folder + "\\DistributeID.dat", "id\" --evil \"x"));
+    StandInBrowser browser(folder);
+    ASSERT_TRUE(browser.Ready());
+    Script("\"scenario\": \"patch\"");
+    Start();
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+
+    const std::string program = "\"" + browser.Program() + "\" ";
+    struct Case {
+        int id;
+        std::string opened;  // the stand-in's command line; empty: it must not start
+    };
+    const Case cases[] = {
+        {1025, ""},
+        {1033, program + "\"" + base + "ok?x=1&y=%41\""},
+        {1034, ""},
+        {1035, program + "\"HTTPS://127.0.0.1:9/s?q=a+b#top\""},
+        {1036, ""},
+        {1023, program + "\"" + base + "register?utm_medium=id%22%20--evil%20%22x\""},
+    };
+    for (const Case& c : cases) {
+        Click(main, c.id);
+        EXPECT_EQ(c.opened, browser.NextStart(c.opened.empty() ? 2500 : 10000)) << c.id;
+    }
+    EXPECT_EQ("", browser.NextStart(1000));  // no late start of a refused one
+    EXPECT_TRUE(run.StaysQuiet(300));
+
+    Click(main, 1022);
+    const auto panes = Probe("panes");
+    EXPECT_EQ(base + "pane1029", panes.count("url1029") ? panes.at("url1029") : "<none>");
+    ASSERT_TRUE(panes.count("url1028"));
+    EXPECT_EQ(std::string::npos, panes.at("url1028").find("pane1028")) << panes.at("url1028");
+    EXPECT_EQ(std::string::npos, panes.at("url1028").find("evil")) << panes.at("url1028");
+    Click(main, 1027);
+    run.ExpectBox(Ansi("DownLoadNowSureQuit"), IDYES);
+    ExpectEnds(0);
+    EXPECT_FALSE(Exists(folder + "\\game-record.txt"));
+}
+
+// Seconds since 1970 by the system clock, as the peer stamps its records.
+double UnixNow() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t;
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    return static_cast<double>(t.QuadPart - 116444736000000000ULL) / 1e7;
+}
+
+// A reply of 100,000 servers: the list holds all of them in order with the last match
+// preselected, and the window answers again. How soon after the reply went out is printed (a
+// measurement; scripts/bench-server-list repeats it, and can set another count through
+// LOADER_E2E_SERVER_COUNT for comparison), not asserted.
+TEST_F(LoaderE2E, AHundredThousandServersFillTheListAndTheWindowAnswers) {
+    const int count = Env("LOADER_E2E_SERVER_COUNT").empty()
+                          ? 100000
+                          : std::max(8, std::atoi(Env("LOADER_E2E_SERVER_COUNT").c_str()));
+    Prepare(Layout());
+    std::string servers;
+    servers.reserve(count * 48);
+    auto name = [](int i) { return std::to_string(100000 + i).substr(1); };
+    for (int i = 0; i < count; ++i) {
+        // The preselected address (game_client_config.xml's) in the middle and at the end.
+        const bool login = i == count / 2 || i == count - 1;
+        servers += std::string(i ? "," : "") + "[\"" + u8"服务器" + name(i) + "\", \"" +
+                   (login ? std::string("10.1.0.1") : "10.9." + std::to_string(i / 250) + "." +
+                                                          std::to_string(i % 250)) +
+                   ":7000\", \"x\"]";
+    }
+    Script("\"scenario\": \"up_to_date\", \"version_reply\": {\"servers\": [" + servers + "]}");
+    Start();
+    HWND main = run.WaitMain();
+    ASSERT_TRUE(main);
+    HWND list = GetDlgItem(main, 1047);
+    std::vector<Record> sent;
+    ASSERT_TRUE(WaitFor([&] {
+        sent.clear();
+        for (const auto& r : Records())
+            if (r.at("event") == "sent") sent.push_back(r);
+        return !sent.empty();
+    }, 30000));
+    const double sentAt = std::atof(sent[0].at("t").c_str());
+    const int length = std::atoi(sent[0].at("length").c_str());
+    // Until the reply has been handled the window answers nothing; give up only after minutes.
+    bool filled = false;
+    while (!filled && UnixNow() - sentAt < 300) {
+        DWORD_PTR n = 0;
+        filled = SendMessageTimeoutA(list, LB_GETCOUNT, 0, 0, 0, 50, &n) && n == DWORD_PTR(count);
+        if (!filled) Sleep(10);
+    }
+    const double answered = UnixNow() - sentAt;
+    ASSERT_TRUE(filled) << "the list was not filled within 300 s";
+    std::printf("[ measure  ] %d servers (%d bytes): the window answered with the list filled "
+                "%.0f ms after the reply went out\n",
+                count, length, answered * 1000);
+    RecordProperty("answered_ms", static_cast<int>(answered * 1000));
+
+    EXPECT_EQ(count - 1, Ask(list, LB_GETCURSEL));
+    for (int i : {0, 1, count / 2, count - 1}) {
+        wchar_t wide[64] = {};
+        DWORD_PTR got = 0;
+        SendMessageTimeoutW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide),
+                            SMTO_ABORTIFHUNG, 3000, &got);
+        char text[128] = {};
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof(text), nullptr, nullptr);
+        EXPECT_EQ(std::string("服务器") + name(i), text) << i;
+    }
+    // The player can still pick a server, start and quit.
+    ASSERT_EQ(7, Ask(list, LB_SETCURSEL, 7));
+    Click(main, 1022);
+    ExpectEnds(0);
+    ASSERT_TRUE(WaitGame());
+    EXPECT_EQ("10.9.0.7:7000", Field(Game(), "address"));
 }
 
 }  // namespace
+

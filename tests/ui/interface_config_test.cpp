@@ -455,7 +455,9 @@ TEST_F(SkinFiles, DistributionIdentifierGoesAfterTheFirstUtmMedium) {
     const std::string big(kMaxDistributeIDSize + 1, 'x');
     const std::vector<Case> cases = {
         {"plain", "http://r.example/?utm_medium=&x=1", true, "abc", "http://r.example/?utm_medium=abc&x=1", true},
-        {"line break kept", "http://r/?utm_medium=", true, "id7\r\n", "http://r/?utm_medium=id7\r\n", true},
+        {"line break encoded", "http://r/?utm_medium=", true, "id7\r\n", "http://r/?utm_medium=id7%0D%0A", true},
+        {"quotes and blanks encoded", "http://r/?utm_medium=&x=1", true, "id\" --evil \"x",
+         "http://r/?utm_medium=id%22%20--evil%20%22x&x=1", true},
         {"first of two", "u?utm_medium=&utm_medium=", true, "Z", "u?utm_medium=Z&utm_medium=", true},
         {"up to a zero byte", "u?utm_medium=", true, std::string("ab\0cd", 5), "u?utm_medium=ab", true},
         {"no key", "http://r/?utm_source=1", true, "abc", "http://r/?utm_source=1", false},

@@ -58,6 +58,8 @@ CInterfaceConfig ShownSkin() {
         e->m_strHoverImage = k + "h";
         e->m_strPressedImage = k + "p";
     }
+    for (size_t i = 4; i < sizeof(buttons) / sizeof(buttons[0]); ++i)
+        static_cast<CZWebLinkButtonInfo*>(buttons[i])->m_strURL = "http://a/link" + std::to_string(i);
     c.m_infoBrowser1028.m_strURL = "http://a/1028";
     c.m_infoBrowser1029.m_strURL = "https://a/1029";
     c.m_infoBrowser1030.m_strURL = "HTTP://a/1030";
@@ -80,14 +82,6 @@ TEST(SkinPlan, PathsAreJoinedAsTheyStand) {
     EXPECT_EQ(JoinSkinPath("C:\\game\\", "", "a.bmp"), "C:\\game\\a.bmp");
     // An empty name names the skin folder itself.
     EXPECT_EQ(JoinSkinPath("C:\\game\\", "skin\\", ""), "C:\\game\\skin\\");
-}
-
-TEST(SkinPlan, WebAddressesAreHttpAndHttpsOnly) {
-    for (const char* yes : {"http://x", "https://x/y?z", "HTTPS://X", "Http://"})
-        EXPECT_TRUE(IsWebAddress(yes)) << yes;
-    for (const char* no : {"", "http:/x", "file:///c:/a", "javascript:alert(1)", "ftp://x",
-                           " http://x", "C:\\windows\\calc.exe", "https"})
-        EXPECT_FALSE(IsWebAddress(no)) << no;
 }
 
 TEST(SkinPlan, ImagesOfShownEntriesInEntryAndImageOrder) {
@@ -198,7 +192,7 @@ TEST(SkinPlan, EntriesNotShownAreOnlyDisabled) {
 TEST(SkinPlan, PanesWithoutAWebAddressAreShownButNotNavigated) {
     CInterfaceConfig c = ShownSkin();
     c.m_infoBrowser1029.m_strURL = "";
-    c.m_infoBrowser1028.m_strURL = "file:///C:/secret.html";
+    c.m_infoBrowser1028.m_strURL = "http://a/x\" --evil \"y";
     std::vector<std::string> got;
     for (const auto& s : PlanLayout(c))
         if (s.id >= 1028 && s.id <= 1030) got.push_back(Describe(s));
@@ -206,6 +200,30 @@ TEST(SkinPlan, PanesWithoutAWebAddressAreShownButNotNavigated) {
                                              "1028 Enable", "1028 Place", "1028 Pause",
                                              "1030 Enable", "1030 Place", "1030 Navigate",
                                              "1030 Pause"}));
+}
+
+// A link whose address is no web address is placed but gets no address, so it keeps the empty
+// one; the others get theirs unchanged.
+TEST(SkinPlan, LinksWithoutAWebAddressGetNone) {
+    CInterfaceConfig c = ShownSkin();
+    c.m_infoHomepage.m_strURL = "http://a/x\" --evil \"y";
+    c.m_infoGameBBS.m_strURL = "file:///C:/windows/win.ini";
+    c.m_infoFAQ.m_strURL = "";
+    c.m_infoRegisterAccount.m_strURL = "https://reg/?utm_medium=a%22b";
+    std::vector<int> placed, addressed;
+    std::string registration;
+    for (const auto& s : PlanLayout(c)) {
+        if (s.kind == LayoutStep::Place) placed.push_back(s.id);
+        if (s.kind != LayoutStep::SetUrl) continue;
+        addressed.push_back(s.id);
+        if (s.id == IDC_REGISTER_ACCOUNT) registration = s.text;
+    }
+    for (int id : {IDC_HOMEPAGE, IDC_GAME_BBS, IDC_FAQ}) {
+        EXPECT_EQ(std::count(placed.begin(), placed.end(), id), 1) << id;
+        EXPECT_EQ(std::count(addressed.begin(), addressed.end(), id), 0) << id;
+    }
+    EXPECT_EQ(addressed.size(), 13u);
+    EXPECT_EQ(registration, "https://reg/?utm_medium=a%22b");
 }
 
 }  // namespace
