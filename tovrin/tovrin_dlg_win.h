@@ -22,6 +22,7 @@ public:
     INT_PTR DoModal();
 
     // Worker steps; each shows its own failure and ends the program.
+    bool CheckFolderWritable();
     void PrepareTempFolder();
     bool DownloadPackage();
     void InstallPackage();
