@@ -34,10 +34,9 @@ function(loader_program_resources target)
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/program-resources")
   set(PROGRAM_MANIFEST "${dir}/${ARG_FILE}.manifest")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/program.manifest.in" "${PROGRAM_MANIFEST}" @ONLY)
-  configure_file("${PROJECT_SOURCE_DIR}/cmake/program.rc.in" "${dir}/${PROGRAM_INTERNAL_NAME}_program.rc"
-                 @ONLY)
-  target_sources(${target} PRIVATE "${dir}/${PROGRAM_INTERNAL_NAME}_program.rc")
+  set(script "${dir}/${PROGRAM_INTERNAL_NAME}_program.rc")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/program.rc.in" "${script}" @ONLY)
+  target_sources(${target} PRIVATE "${script}")
   # windres reads the manifest when the script is compiled.
-  set_source_files_properties("${dir}/${PROGRAM_INTERNAL_NAME}_program.rc" PROPERTIES
-                              OBJECT_DEPENDS "${PROGRAM_MANIFEST}")
+  set_source_files_properties("${script}" PROPERTIES OBJECT_DEPENDS "${PROGRAM_MANIFEST}")
 endfunction()

@@ -28,7 +28,8 @@ std::string ReadAll(const std::string& path) {
     if (f == INVALID_HANDLE_VALUE) return data;
     char buf[4096];
     DWORD n = 0;
-    while (ReadFile(f, buf, sizeof(buf), &n, nullptr) && n > 0) data.append(buf, n);
+    while (ReadFile(f, buf, sizeof(buf), &n, nullptr) && n > 0)
+        data.append(buf, n);
     CloseHandle(f);
     return data;
 }
@@ -56,8 +57,10 @@ BOOL CALLBACK FindWindows(HWND window, LPARAM param) {
     char cls[64] = {};
     GetClassNameA(window, cls, sizeof(cls));
     if (pid != f->pid || std::string(cls) != "#32770") return TRUE;
-    if (GetDlgItem(window, 1022) && GetDlgItem(window, 1047)) f->main = window;
-    else if (GetDlgItem(window, 0xFFFF) && IsWindowVisible(window)) f->box = window;
+    if (GetDlgItem(window, 1022) && GetDlgItem(window, 1047))
+        f->main = window;
+    else if (GetDlgItem(window, 0xFFFF) && IsWindowVisible(window))
+        f->box = window;
     return TRUE;
 }
 
@@ -104,11 +107,14 @@ TEST(Package, UnpackedWithItsExampleConfigurationTheLauncherStartsTheGame) {
     auto exited = [&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; };
     HWND main = nullptr;
     HWND list = nullptr;
-    const bool filled = WaitFor([&] {
-        main = windows().main;
-        list = main ? GetDlgItem(main, 1047) : nullptr;
-        return (list && SendMessageA(list, LB_GETCOUNT, 0, 0) == 3) || windows().box || exited();
-    }, 30000);
+    const bool filled = WaitFor(
+        [&] {
+            main = windows().main;
+            list = main ? GetDlgItem(main, 1047) : nullptr;
+            return (list && SendMessageA(list, LB_GETCOUNT, 0, 0) == 3) || windows().box ||
+                   exited();
+        },
+        30000);
     const Found seen = windows();
     if (seen.box) {
         char text[512] = {};
@@ -121,7 +127,8 @@ TEST(Package, UnpackedWithItsExampleConfigurationTheLauncherStartsTheGame) {
         PostMessageA(GetDlgItem(main, 1022), BM_CLICK, 0, 0);
         EXPECT_TRUE(WaitFor(exited, 20000)) << "Loader.exe did not end after the start";
         const std::string record = folder + "\\game-record.txt";
-        ASSERT_TRUE(WaitFor([&] { return GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000));
+        ASSERT_TRUE(WaitFor(
+            [&] { return GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000));
         const std::string note = ReadAll(record);
         EXPECT_EQ(game + " ", Field(note, "cmdline"));
         EXPECT_EQ("10.1.0.1:7000", Field(note, "address"));

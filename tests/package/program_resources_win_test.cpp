@@ -59,7 +59,8 @@ std::string Attr(const TiXmlElement* e, const char* name) {
 }
 
 // Every element of the tree under `node` with this name.
-void FindAll(const TiXmlNode* node, const std::string& name, std::vector<const TiXmlElement*>& out) {
+void FindAll(const TiXmlNode* node, const std::string& name,
+             std::vector<const TiXmlElement*>& out) {
     for (const TiXmlElement* e = node->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (e->ValueStr() == name) out.push_back(e);
         FindAll(e, name, out);
@@ -81,16 +82,17 @@ TEST(ProgramResources, ManifestsAskForTheInvokersRightsWindows7To11AndCommonCont
         EXPECT_EQ(p.internal, Attr(identity, "name"));
         EXPECT_EQ(EXPECTED_VERSION, Attr(identity, "version"));
 
-        const TiXmlElement* level = Child(Child(Child(Child(assembly, "trustInfo"), "security"),
-                                                "requestedPrivileges"),
-                                          "requestedExecutionLevel");
+        const TiXmlElement* level =
+            Child(Child(Child(Child(assembly, "trustInfo"), "security"), "requestedPrivileges"),
+                  "requestedExecutionLevel");
         EXPECT_EQ("asInvoker", Attr(level, "level"));
         EXPECT_EQ("false", Attr(level, "uiAccess"));
 
         std::set<std::string> os;
         std::vector<const TiXmlElement*> entries;
         FindAll(Child(Child(assembly, "compatibility"), "application"), "supportedOS", entries);
-        for (const auto* e : entries) os.insert(Attr(e, "Id"));
+        for (const auto* e : entries)
+            os.insert(Attr(e, "Id"));
         EXPECT_EQ((std::set<std::string>{
                       "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // Windows 7
                       "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // Windows 8

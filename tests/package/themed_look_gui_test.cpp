@@ -72,7 +72,8 @@ Shot Capture(const RECT& r) {
     GdiFlush();
     const auto* p = static_cast<const uint32_t*>(bits);
     shot.pixels.assign(p, p + static_cast<size_t>(shot.width) * shot.height);
-    for (auto& px : shot.pixels) px &= 0xFFFFFFu;
+    for (auto& px : shot.pixels)
+        px &= 0xFFFFFFu;
     SelectObject(memory, old);
     DeleteObject(dib);
     DeleteDC(memory);
@@ -139,22 +140,27 @@ protected:
         SetCursorPos(0, 0);
         // The browser panes are OLE controls of this thread, as in the launcher.
         OleInitialize(nullptr);
-        m_dir = fs::temp_directory_path() / ("themed_look_" + std::to_string(GetCurrentProcessId()));
+        m_dir =
+            fs::temp_directory_path() / ("themed_look_" + std::to_string(GetCurrentProcessId()));
         fs::create_directories(m_dir / "skin");
         TheApp().m_strModuleDir = m_dir.string() + "\\";
         m_ini = ExeDir() + "\\UpdateConfig.ini";
-        std::ofstream(m_ini) << "[BasicConfig]\r\nPacketServerIp=127.0.0.1\r\nServerPort=9\r\n"
-                                "FileVersion=1.0.0.1\r\nGameProcessName=game.exe\r\nRun=nofirst\r\n";
+        std::ofstream(m_ini)
+            << "[BasicConfig]\r\nPacketServerIp=127.0.0.1\r\nServerPort=9\r\n"
+               "FileVersion=1.0.0.1\r\nGameProcessName=game.exe\r\nRun=nofirst\r\n";
         const std::string skin = m_dir.string() + "\\skin\\";
-        skintest::WritePng(skin + "back.png", kPicW, kPicH,
-                           [](int x, int y) { return 0xFF000000u | ((x * 255 / kPicW) << 16) | ((y * 255 / kPicH) << 8) | 0x60u; });
+        skintest::WritePng(skin + "back.png", kPicW, kPicH, [](int x, int y) {
+            return 0xFF000000u | ((x * 255 / kPicW) << 16) | ((y * 255 / kPicH) << 8) | 0x60u;
+        });
         skintest::WriteBmp(skin + "mask.bmp", kPicW, kPicH, [](int, int) { return RGB(0, 0, 0); });
-        skintest::WriteBmp(skin + "bar.bmp", 120, 10, [](int x, int) { return RGB(240, 180, 40 + x); });
+        skintest::WriteBmp(skin + "bar.bmp", 120, 10,
+                           [](int x, int) { return RGB(240, 180, 40 + x); });
         for (int i = 1; i <= 7; ++i)
             skintest::WriteBmp(skin + "s" + std::to_string(i) + ".bmp", 60, 24,
                                [i](int x, int y) { return RGB(20 * i, 100 + x, 100 + y); });
-        skintest::WriteBmp(skin + "b.bmp", 16, 16,
-                           [](int x, int y) { return (x + y) % 4 ? RGB(40, 60, 160) : RGB(250, 250, 250); });
+        skintest::WriteBmp(skin + "b.bmp", 16, 16, [](int x, int y) {
+            return (x + y) % 4 ? RGB(40, 60, 160) : RGB(250, 250, 250);
+        });
 
         std::vector<Entry> e(30);
         auto place = [&](int n, int l, int t, int w, int h, std::vector<std::string> kind) {
@@ -170,7 +176,8 @@ protected:
         place(3, 170, 20, 140, 14, {"0", "255", "255", "0", "SimSun", "10"});
         place(4, 20, 44, 120, 10, {"bar.bmp", "1", "0", "0", "0", "0", "SimSun", "9"});
         place(5, 20, 60, 120, 10, {"bar.bmp", "0", "255", "255", "255", "0", "SimSun", "9"});
-        place(6, 20, 80, 60, 24, {"s1.bmp", "s2.bmp", "s3.bmp", "s4.bmp", "s5.bmp", "s6.bmp", "s7.bmp"});
+        place(6, 20, 80, 60, 24,
+              {"s1.bmp", "s2.bmp", "s3.bmp", "s4.bmp", "s5.bmp", "s6.bmp", "s7.bmp"});
         for (int n = 7; n <= 10; ++n)
             place(n, 90 + 20 * (n - 7), 84, 16, 16, {"b.bmp", "b.bmp", "b.bmp"});
         for (int n = 11; n <= 26; ++n)
@@ -223,7 +230,8 @@ protected:
         KillTimer(nullptr, s_timer);
         HWND list = GetDlgItem(main->GetSafeHwnd(), IDC_SERVER_LIST);
         for (int i = 0; i < 12; ++i)
-            SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("server " + std::to_string(i)).c_str()));
+            SendMessageA(list, LB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(("server " + std::to_string(i)).c_str()));
         SendMessageA(list, LB_SETCURSEL, 2, 0);
         Repaint(bg);
         Repaint(main->GetSafeHwnd());
@@ -280,7 +288,8 @@ TEST_F(SkinnedLook, SkinnedControlsLookAsBeforeWithCommonControls6) {
         for (int x = 0; x < before.width; ++x) {
             const POINT p = {x, y};
             const bool listFrame = PtInRect(&list, p) && !PtInRect(&listInside, p);
-            if (!PtInRect(&status, p) && !listFrame) differing += before.At(x, y) != themed.At(x, y);
+            if (!PtInRect(&status, p) && !listFrame)
+                differing += before.At(x, y) != themed.At(x, y);
         }
     EXPECT_EQ(0, differing) << "pixels that differ (look\\skin-*.bmp)";
 }
@@ -331,7 +340,8 @@ protected:
 
 TEST(SettingsLook, SettingsDialogIsThemedWithCommonControls6) {
     SetCursorPos(0, 0);
-    const fs::path dir = fs::temp_directory_path() / ("themed_set_" + std::to_string(GetCurrentProcessId()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("themed_set_" + std::to_string(GetCurrentProcessId()));
     fs::create_directories(dir);
     std::ofstream(dir / "CorvaneQuorlin.ini")
         << "[RenderDevice]\r\nFullScreen=0\r\nWidth=1024\r\nHeight=768\r\nTexture=1\r\n";
@@ -354,8 +364,10 @@ TEST(SettingsLook, SettingsDialogIsThemedWithCommonControls6) {
     for (int y = before.m_ok.top; y < before.m_ok.bottom; ++y)
         for (int x = before.m_ok.left; x < before.m_ok.right; ++x)
             differing += before.m_shot.At(x, y) != themed.m_shot.At(x, y);
-    const int area = (before.m_ok.right - before.m_ok.left) * (before.m_ok.bottom - before.m_ok.top);
-    EXPECT_GT(differing, area / 10) << differing << " of " << area << " pixels (look\\settings-*.bmp)";
+    const int area =
+        (before.m_ok.right - before.m_ok.left) * (before.m_ok.bottom - before.m_ok.top);
+    EXPECT_GT(differing, area / 10)
+        << differing << " of " << area << " pixels (look\\settings-*.bmp)";
 }
 
 }  // namespace

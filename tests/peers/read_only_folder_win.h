@@ -12,8 +12,8 @@ namespace readonly {
 
 // "Z:\\tmp\\x" -> "/tmp/x"; Wine maps drive Z: to the root.
 inline std::string UnixPath(const std::string& windowsPath) {
-    std::string path = windowsPath.size() > 2 && windowsPath[1] == ':' ? windowsPath.substr(2)
-                                                                        : windowsPath;
+    std::string path =
+        windowsPath.size() > 2 && windowsPath[1] == ':' ? windowsPath.substr(2) : windowsPath;
     for (char& c : path)
         if (c == '\\') c = '/';
     return path;
