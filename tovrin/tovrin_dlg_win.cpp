@@ -10,6 +10,7 @@
 #include "tovrin/resource.h"
 #include "tovrin/tovrin_command_line.h"
 #include "tovrin/tovrin_update.h"
+#include "win/folder_check_win.h"
 
 namespace {
 
@@ -147,6 +148,13 @@ bool CTovrin1Dlg::CheckCommandLine() {
     return true;
 }
 
+bool CTovrin1Dlg::CheckFolderWritable() {
+    const std::string folder = ExecutableFolder();
+    if (win::CanWriteFolder(folder)) return true;
+    FailText(win::FolderNotWritableText(folder).c_str());
+    return false;
+}
+
 void CTovrin1Dlg::PrepareTempFolder() {
     const std::string folder = ExecutableFolder();
     SetCurrentDirectoryA(folder.c_str());
@@ -253,6 +261,8 @@ void CTovrin1Dlg::InstallPackage() {
 DWORD WINAPI UpdateThreadProc(LPVOID parameter) {
     auto* dialog = static_cast<CTovrin1Dlg*>(parameter);
     if (!dialog->CheckCommandLine()) return 0;
+    // Nothing of an update could be kept: stop before anything is downloaded.
+    if (!dialog->CheckFolderWritable()) return 0;
     dialog->PrepareTempFolder();
     if (dialog->DownloadPackage()) dialog->InstallPackage();
     return 0;

@@ -30,6 +30,7 @@ public:
     // Worker steps; each shows its own failure and ends the program.
     // The command line's version and archive name, checked before anything is created or fetched.
     bool CheckCommandLine();
+    bool CheckFolderWritable();
     void PrepareTempFolder();
     bool DownloadPackage();
     void InstallPackage();

@@ -10,6 +10,7 @@
 #include "loader/core/loader_settings.h"
 #include "loader/res/resource.h"
 #include "loader/ui/z_background_dlg_win.h"
+#include "win/folder_check_win.h"
 #include "win/gdiplus_win.h"
 #include "win/ole_control_win.h"
 
@@ -57,6 +58,15 @@ void CQuillmarkApp::InitModuleDir() {
     m_strModuleDir = slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
 }
 
+void CQuillmarkApp::CheckModuleDirWritable() {
+    std::string folder = m_strModuleDir;
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    if (folder.empty() || win::CanWriteFolder(folder)) return;
+    // Said once; the launcher goes on, it can still start a current game.
+    MessageBoxA(nullptr, win::FolderNotWritableText(folder).c_str(), AppName().c_str(),
+                MB_OK | MB_ICONWARNING);
+}
+
 bool CQuillmarkApp::InitInstance(const char* cmdLine) {
     INITCOMMONCONTROLSEX controls = {};
     controls.dwSize = sizeof(controls);
@@ -74,6 +84,7 @@ bool CQuillmarkApp::InitInstance(const char* cmdLine) {
     win::EnableControlContainer();
 
     InitModuleDir();
+    CheckModuleDirWritable();
     CZBackgroundDlg background;
     CLoaderSettings::Instance()->m_strGameArgs = cmdLine ? cmdLine : "";
     background.DoModal();

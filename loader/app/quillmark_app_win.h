@@ -20,6 +20,8 @@ public:
     // The executable's folder up to and including its last backslash.
     void InitModuleDir();
     std::string GetModuleDir() const { return m_strModuleDir; }
+    // When the executable's folder cannot be written, one box says so and names it.
+    void CheckModuleDirWritable();
     // The application's name, the caption of its message boxes: the executable's file name
     // without its extension.
     static std::string AppName();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/link/link_test_support_win.h"
+#include "tests/peers/read_only_folder_win.h"
 
 namespace {
 
@@ -1531,6 +1532,42 @@ TEST_F(LoaderE2E, AHundredThousandServersFillTheListAndTheWindowAnswers) {
     ExpectEnds(0);
     ASSERT_TRUE(WaitGame());
     EXPECT_EQ("10.9.0.7:7000", Field(Game(), "address"));
+}
+
+// ---- A folder the player cannot write ---------------------------------------------------
+
+// One box names the folder; the launcher then goes on as in a writable one. In a writable folder
+// the check leaves nothing behind.
+TEST_F(LoaderE2E, ReadOnlyFolderIsNamedInOneBoxAndTheLauncherGoesOn) {
+    Prepare(Layout());
+    Script("\"scenario\": \"up_to_date\"");
+    ASSERT_TRUE(readonly::Lock(folder)) << "the folder could not be made read-only";
+    struct Unlock {
+        std::string folder;
+        ~Unlock() { readonly::Unlock(folder); }
+    } unlock{folder};
+    Start();
+    Box box;
+    ASSERT_TRUE(run.WaitBox(box));
+    EXPECT_EQ("游戏目录无法写入，更新将无法保存。\n" + folder, box.text);
+    EXPECT_EQ("Loader", box.caption);
+    run.Answer(box, IDOK);
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main, 1022)));
+    EXPECT_TRUE(run.StaysQuiet(800));
+    run.Kill();
+
+    ASSERT_TRUE(readonly::Unlock(folder));
+    Script("\"scenario\": \"up_to_date\"");
+    LoaderRun again;
+    ASSERT_TRUE(again.Start(folder, ""));
+    ASSERT_TRUE(again.WaitMain());
+    EXPECT_TRUE(again.StaysQuiet(500));
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\~write-check*").c_str(), &found);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, search) << "left behind: " << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
 }  // namespace

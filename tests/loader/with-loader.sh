@@ -15,6 +15,9 @@ source "$source/tests/peers/tovrin-ftp.sh"
 root="$(mktemp -d "${TMPDIR:-/tmp}/loader-e2e.XXXXXX")"
 compositor=
 cleanup() {
+  # A test that ended early may have left a folder read-only (tests/peers/read_only_folder_win.h).
+  chattr -R -i "$root" 2>/dev/null || true
+  chmod -R u+w "$root" 2>/dev/null || true
   ftp_stop
   [ -z "$compositor" ] || { kill "$compositor" 2>/dev/null; wait "$compositor" 2>/dev/null; } || true
   rm -rf "$root" "$root".ftp.log*

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/peers/read_only_folder_win.h"
 #include "tests/tovrin/live_env_win.h"
 
 namespace {
@@ -461,6 +462,17 @@ TEST_F(TovrinLive, RefusedCommandLines) {
         EXPECT_FALSE(live::Exists(folder + "\\temp"));
         EXPECT_FALSE(live::Exists(folder + "\\update.7z"));
     }
+}
+
+// A folder that cannot be written could keep nothing of the update: one box names it, and the
+// updater ends before it makes its download folder or fetches anything.
+TEST_F(TovrinLive, ReadOnlyFolderStopsBeforeTheDownload) {
+    With7Zip();
+    ASSERT_TRUE(readonly::Lock(folder)) << "the folder could not be made read-only";
+    const RunResult run = Run(CommandLine("update.7z", live::Env("TOVRIN_FTP_PASSWORD")));
+    EXPECT_TRUE(readonly::Unlock(folder));
+    ExpectFailure(run, "游戏目录无法写入，更新将无法保存。\n" + folder);
+    EXPECT_FALSE(live::Exists(folder + "\\temp"));
 }
 
 }  // namespace

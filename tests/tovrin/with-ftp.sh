@@ -11,7 +11,13 @@ source "$here/../peers/tovrin-ftp.sh"
 
 root="$(mktemp -d "${TMPDIR:-/tmp}/tovrin-test.XXXXXX")"
 nosize_pid=
-cleanup() { ftp_stop "$nosize_pid"; ftp_stop; rm -rf "$root" "$root".ftp.log*; }
+cleanup() {
+  ftp_stop "$nosize_pid"; ftp_stop
+  # A test that ended early may have left a folder read-only (tests/peers/read_only_folder_win.h).
+  chattr -R -i "$root" 2>/dev/null || true
+  chmod -R u+w "$root" 2>/dev/null || true
+  rm -rf "$root" "$root".ftp.log*
+}
 trap cleanup EXIT
 mkdir -p "$root/ftp" "$root/work" "$root/tools" "$root/payload/data"
 ftp="$root/ftp"
