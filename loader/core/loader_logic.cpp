@@ -84,14 +84,16 @@ NotifyView DecideUpdateNotify(const LoaderNotify& record, const CLoaderSettings&
     return view;
 }
 
-int32_t StateAfterStatus(uint32_t message, int32_t code) {
+int32_t StateAfterStatus(int32_t current, uint32_t message, int32_t code) {
+    int32_t state = 0;
     switch (message) {
-        case WM_LOADER_CONNECTING: return code == 1 ? STATE_CONNECTING : 0;
-        case WM_LOADER_CONNECT_FAILED: return code == 1 ? STATE_CONNECT_FAILED : 0;
-        case WM_LOADER_CONNECTED: return code == 1 ? STATE_CONNECTED : 0;
-        case WM_LOADER_STATUS: return code >= 1 && code <= 3 ? STATE_CONNECTING : 0;
-        default: return 0;
+        case WM_LOADER_CONNECTING: state = code == 1 ? STATE_CONNECTING : 0; break;
+        case WM_LOADER_CONNECT_FAILED: state = code == 1 ? STATE_CONNECT_FAILED : 0; break;
+        case WM_LOADER_CONNECTED: state = code == 1 ? STATE_CONNECTED : 0; break;
+        case WM_LOADER_STATUS: state = code >= 1 && code <= 3 ? STATE_CONNECTING : 0; break;
+        default: break;
     }
+    return state != 0 && current == STATE_REPLY_DONE ? current : state;
 }
 
 std::string BuildUpdateInfoText(const CLoaderSettings& s) {

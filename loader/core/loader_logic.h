@@ -52,8 +52,10 @@ NotifyView DecideUpdateNotify(const LoaderNotify& record, const CLoaderSettings&
                               bool totalShowsText);
 
 // The state a handled status record leaves (WM_LOADER_CONNECTING ... WM_LOADER_STATUS), or 0
-// when the record's code makes it change nothing (neither the label nor the state).
-int32_t StateAfterStatus(uint32_t message, int32_t code);
+// when the record's code makes it change nothing (neither the label nor the state). A handled
+// version reply stays: the link thread's records posted before the reply was sent may be handled
+// after it, and the start button starts a pending update only from STATE_REPLY_DONE.
+int32_t StateAfterStatus(int32_t current, uint32_t message, int32_t code);
 
 // latest:current:server:user:password:port:extra, nothing escaped: what the update component is
 // handed. It carries the patch password, so it goes to the component and nowhere else.

@@ -47,6 +47,15 @@ bool FileExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Null for null, or when the handle cannot be duplicated.
+HANDLE DuplicateThreadHandle(HANDLE thread) {
+    HANDLE copy = nullptr;
+    if (!thread || !DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &copy, 0,
+                                    FALSE, DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    return copy;
+}
+
 template <typename Fn>
 Fn ExportOf(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
@@ -193,7 +202,7 @@ LRESULT CLoaderLogic::HandleVersionNote(WPARAM wParam) {
 LRESULT CLoaderLogic::HandleStatusMessage(UINT message, WPARAM wParam) {
     auto* record = reinterpret_cast<LoaderNotify*>(wParam);
     if (!record) return 0;
-    const int32_t state = StateAfterStatus(message, record->code);
+    const int32_t state = StateAfterStatus(m_nState, message, record->code);
     const std::string text = RecordText(*record);
     FreeLoaderNotify(record);
     if (state != 0) {
@@ -426,11 +435,20 @@ void CLoaderLogic::ShowGameSettings() {
 
 void CLoaderLogic::ConfirmQuit() {
     CLoaderSettings& s = Settings();
+    // The question dispatches messages while it is open: a completion may release
+    // m_hUpdateThread meanwhile, and a patch reply may start an update. The thread that runs when
+    // the question is asked is held through a handle of our own.
+    HANDLE running = DuplicateThreadHandle(m_hUpdateThread);
+    const bool updating = m_hUpdateThread != nullptr;
+    const std::wstring& question = updating ? s.m_strDownLoadNowSureQuit : s.m_strSureQuit;
+    if (MessageBoxW(nullptr, question.c_str(), s.m_strQuitGame.c_str(), MB_YESNO) != IDYES) {
+        if (running) CloseHandle(running);
+        return;
+    }
+    // None ran at the question, but one may have been started while it was open.
+    if (!running) running = DuplicateThreadHandle(m_hUpdateThread);
     bool updateEnded = false;
-    if (m_hUpdateThread) {
-        if (MessageBoxW(nullptr, s.m_strDownLoadNowSureQuit.c_str(), s.m_strQuitGame.c_str(),
-                        MB_YESNO) != IDYES)
-            return;
+    if (running) {
         {
             std::lock_guard<std::mutex> lock(g_updateDllLock);
             if (g_hUpdateDll) {
@@ -438,12 +456,10 @@ void CLoaderLogic::ConfirmQuit() {
                 if (stop) stop();
             }
         }
-        const DWORD waited = m_waitUpdateThread ? m_waitUpdateThread(m_hUpdateThread, kQuitWaitMs)
-                                                : WaitForSingleObject(m_hUpdateThread, kQuitWaitMs);
+        const DWORD waited = m_waitUpdateThread ? m_waitUpdateThread(running, kQuitWaitMs)
+                                                : WaitForSingleObject(running, kQuitWaitMs);
         updateEnded = waited == WAIT_OBJECT_0;
-    } else if (MessageBoxW(nullptr, s.m_strSureQuit.c_str(), s.m_strQuitGame.c_str(), MB_YESNO) !=
-               IDYES) {
-        return;
+        CloseHandle(running);
     }
     const bool linkEnded =
         !m_socket.m_hThread || WaitForSingleObject(m_socket.m_hThread, 0) == WAIT_OBJECT_0;

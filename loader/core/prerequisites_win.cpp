@@ -129,7 +129,12 @@ bool InstallPhysX() {
 }
 
 bool UninstallPhysX() {
-    RunHiddenAndWait("msiexec", UninstallParameters(InstallerPath(LauncherFolder(), kPhysXPackage)));
+    // By its full path: the program search would look in our own and the current folder first.
+    char system[MAX_PATH] = {0};
+    const UINT n = GetSystemDirectoryA(system, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return true;
+    RunHiddenAndWait(std::string(system) + "\\msiexec.exe",
+                     UninstallParameters(InstallerPath(LauncherFolder(), kPhysXPackage)));
     return true;
 }
 

@@ -462,10 +462,16 @@ TEST_F(GameSetDialog, ExitAndCloseBoxWriteNothingAndEscKeepsItOpen) {
     }
 }
 
-// Another process holds the file open with writing denied (as a running game may).
-int HoldFile(const char* path, const char* ready, const char* release) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+// Another process holds the file open: for reading with writing denied (as a running game may),
+// or for writing with writing shared, so that the settings can be written but the file not opened
+// to be shortened.
+int HoldFile(const char* path, bool forWriting, const char* ready, const char* release) {
+    HANDLE file = forWriting
+                      ? CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr)
+                      : CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 2;
     HANDLE readyEvent = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready);
     HANDLE releaseEvent = OpenEventA(SYNCHRONIZE, FALSE, release);
@@ -476,50 +482,57 @@ int HoldFile(const char* path, const char* ready, const char* release) {
     return 0;
 }
 
+// Whether the settings could be written or not, a file that cannot be shortened is put back as it
+// was before the writes, from the backup made before them; the backup stays.
 TEST_F(GameSetDialog, FileLockedByAnotherProcessLosesNothing) {
-    const std::string original = WindowFile("800", "600", "3");
-    WriteFile(Path(), original);
-    // A backup left by an earlier save that could not finish is replaced by this one.
-    WriteFile(Backup(), WindowFile("1024", "768", "0"));
-    const std::string tag = std::to_string(GetCurrentProcessId());
-    const std::string readyName = "gameset.ready." + tag, releaseName = "gameset.release." + tag;
-    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
-    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string command = "\"" + std::string(self) + "\" --hold-file \"" + Path() + "\" " +
-                          readyName + " " + releaseName;
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &si, &pi));
-    ASSERT_EQ(WaitForSingleObject(ready, 20000), WAIT_OBJECT_0);
+    for (const bool forWriting : {false, true}) {
+        SCOPED_TRACE(forWriting ? "held for writing" : "held with writing denied");
+        const std::string original = WindowFile("800", "600", "3");
+        WriteFile(Path(), original);
+        // A backup left by an earlier save that could not finish is replaced by this one.
+        WriteFile(Backup(), WindowFile("1024", "768", "0"));
+        const std::string tag =
+            std::to_string(GetCurrentProcessId()) + "." + std::to_string(int(forWriting));
+        const std::string readyName = "gameset.ready." + tag, releaseName = "gameset.release." + tag;
+        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
+        HANDLE release = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
+        char self[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, self, MAX_PATH);
+        std::string command = "\"" + std::string(self) + "\" " +
+                              (forWriting ? "--hold-file-writing" : "--hold-file") + " \"" +
+                              Path() + "\" " + readyName + " " + releaseName;
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &si, &pi));
+        ASSERT_EQ(WaitForSingleObject(ready, 20000), WAIT_OBJECT_0);
 
-    Driven dialog(kModes, Folder());
-    const Outcome out = RunDialog(dialog, [&](HWND d) {
-        Click(d, IDC_FULLSCREEN_MODE);
-        Choose(d, IDC_RESOLUTION, "1024*768");
-        Choose(d, IDC_TEXTURE, "HIGH");
-        CloseBy(d, Close::Ok);
-    });
-    const std::string whileHeld = ReadFile(Path());
-    SetEvent(release);
-    WaitForSingleObject(pi.hProcess, 20000);
-    DWORD code = 99;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    CloseHandle(ready);
-    CloseHandle(release);
+        Driven dialog(kModes, Folder());
+        const Outcome out = RunDialog(dialog, [&](HWND d) {
+            Click(d, IDC_FULLSCREEN_MODE);
+            Choose(d, IDC_RESOLUTION, "1024*768");
+            Choose(d, IDC_TEXTURE, "HIGH");
+            CloseBy(d, Close::Ok);
+        });
+        const std::string whileHeld = ReadFile(Path());
+        SetEvent(release);
+        WaitForSingleObject(pi.hProcess, 20000);
+        DWORD code = 99;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        CloseHandle(ready);
+        CloseHandle(release);
 
-    EXPECT_EQ(code, 0u);
-    EXPECT_EQ(out.result, IDOK);
-    EXPECT_EQ(out.boxes, std::vector<std::string>{});
-    EXPECT_EQ(whileHeld, original);
-    EXPECT_EQ(ReadFile(Path()), original);
-    // The backup stays for whoever holds the file.
-    EXPECT_EQ(ReadFile(Backup()), original);
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(out.result, IDOK);
+        EXPECT_EQ(out.boxes, std::vector<std::string>{});
+        EXPECT_EQ(whileHeld, original);
+        EXPECT_EQ(ReadFile(Path()), original);
+        // The backup stays for whoever holds the file.
+        EXPECT_EQ(ReadFile(Backup()), original);
+    }
 }
 
 std::string Utf16Le(const std::wstring& text) {
@@ -717,7 +730,10 @@ TEST(GameSetTemplate, IdsOrderKindsStylesUnitsFontAndTexts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--hold-file") == 0) return HoldFile(argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::strcmp(argv[1], "--hold-file") == 0)
+        return HoldFile(argv[2], false, argv[3], argv[4]);
+    if (argc == 5 && std::strcmp(argv[1], "--hold-file-writing") == 0)
+        return HoldFile(argv[2], true, argv[3], argv[4]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

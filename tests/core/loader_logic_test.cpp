@@ -88,26 +88,34 @@ TEST(UpdateNotify, ATextWithoutTerminatorIsReadNoFurtherThanTheRecord) {
 
 TEST(StatusRecords, OnlyTheirOwnCodesChangeTheState) {
     struct Case {
+        int32_t current;
         uint32_t message;
         int32_t code;
         int32_t state;
     };
     const Case cases[] = {
-        {WM_LOADER_CONNECTING, 1, STATE_CONNECTING},
-        {WM_LOADER_CONNECTING, 2, 0},
-        {WM_LOADER_CONNECT_FAILED, 1, STATE_CONNECT_FAILED},
-        {WM_LOADER_CONNECT_FAILED, 0, 0},
-        {WM_LOADER_CONNECTED, 1, STATE_CONNECTED},
-        {WM_LOADER_CONNECTED, 3, 0},
-        {WM_LOADER_STATUS, 1, STATE_CONNECTING},
-        {WM_LOADER_STATUS, 2, STATE_CONNECTING},
-        {WM_LOADER_STATUS, 3, STATE_CONNECTING},
-        {WM_LOADER_STATUS, 4, 0},
-        {WM_LOADER_STATUS, 0, 0},
-        {WM_LOADER_NOTIFY, 1, 0},
+        {0, WM_LOADER_CONNECTING, 1, STATE_CONNECTING},
+        {0, WM_LOADER_CONNECTING, 2, 0},
+        {0, WM_LOADER_CONNECT_FAILED, 1, STATE_CONNECT_FAILED},
+        {0, WM_LOADER_CONNECT_FAILED, 0, 0},
+        {STATE_CONNECTING, WM_LOADER_CONNECTED, 1, STATE_CONNECTED},
+        {0, WM_LOADER_CONNECTED, 3, 0},
+        {STATE_CONNECTED, WM_LOADER_STATUS, 1, STATE_CONNECTING},
+        {0, WM_LOADER_STATUS, 2, STATE_CONNECTING},
+        {STATE_FAILED, WM_LOADER_STATUS, 3, STATE_CONNECTING},
+        {0, WM_LOADER_STATUS, 4, 0},
+        {0, WM_LOADER_STATUS, 0, 0},
+        {0, WM_LOADER_NOTIFY, 1, 0},
+        // Records handled after the version reply: shown, the state stays.
+        {STATE_REPLY_DONE, WM_LOADER_CONNECTING, 1, STATE_REPLY_DONE},
+        {STATE_REPLY_DONE, WM_LOADER_CONNECT_FAILED, 1, STATE_REPLY_DONE},
+        {STATE_REPLY_DONE, WM_LOADER_CONNECTED, 1, STATE_REPLY_DONE},
+        {STATE_REPLY_DONE, WM_LOADER_STATUS, 1, STATE_REPLY_DONE},
+        {STATE_REPLY_DONE, WM_LOADER_STATUS, 4, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StateAfterStatus(c.message, c.code), c.state) << c.message << " " << c.code;
+        EXPECT_EQ(StateAfterStatus(c.current, c.message, c.code), c.state)
+            << c.current << " " << c.message << " " << c.code;
 }
 
 TEST(Texts, TheInfoTextJoinsSevenFieldsAsTheyStand) {

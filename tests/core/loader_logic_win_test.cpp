@@ -1,13 +1,14 @@
 // The controller's Windows side, on a main window that is constructed but not created: its
 // controls keep what the controller gives them, the records it posts reach a window of the test,
-// its message boxes are read and answered from a second thread, and the update component is a
-// small probe built as Pellmark.dll beside this program.
+// its message boxes are read and answered from a second thread, and the update component is the
+// scripted stand-in of tests/peers (Pellmark.dll beside this program).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "loader/core/loader_logic_win.h"
 #include "loader/core/loader_notify_win.h"
 #include "loader/core/patch_plan_win.h"
+#include "loader/core/update_component.h"
 #include "loader/ui/z_window_dlg_win.h"
 #include "tests/core/core_test_files.h"
 
@@ -31,7 +33,9 @@ struct SeenBox {
 // what each one said.
 class BoxAnswerer {
 public:
-    explicit BoxAnswerer(std::vector<int> answers) : m_answers(std::move(answers)) {
+    // `whileOpen` runs on the answering thread while each box is open, before it is answered.
+    explicit BoxAnswerer(std::vector<int> answers, std::function<void()> whileOpen = nullptr)
+        : m_answers(std::move(answers)), m_whileOpen(std::move(whileOpen)) {
         m_thread = std::thread([this] { Run(); });
     }
     ~BoxAnswerer() { Join(); }
@@ -65,12 +69,14 @@ private:
                 EnumWindows(Find, reinterpret_cast<LPARAM>(&box));
             if (!box) return;
             seen.push_back({Text(box), Text(GetDlgItem(box, 0xFFFF))});
+            if (m_whileOpen) m_whileOpen();
             SendMessageA(GetDlgItem(box, answer), BM_CLICK, 0, 0);
             for (DWORD start = GetTickCount(); IsWindow(box) && GetTickCount() - start < 5000;)
                 Sleep(10);
         }
     }
     std::vector<int> m_answers;
+    std::function<void()> m_whileOpen;
     std::thread m_thread;
 };
 
@@ -125,13 +131,16 @@ protected:
         ASSERT_NE(owner_, nullptr);
         dlg_ = std::make_unique<CZWindowDlg>(owner_);
         exeDir_ = GetExeDir();
+        for (const char* name : kComponentFiles) DeleteFileA(Beside(name).c_str());
     }
     void TearDown() override {
         TakePosted();
         TookQuit();
         dlg_.reset();
+        s_forwardTo = nullptr;
         DestroyWindow(owner_);
         CLoaderSettings::Destroy();
+        for (const char* name : kComponentFiles) DeleteFileA(Beside(name).c_str());
     }
     CLoaderLogic& Logic() { return dlg_->m_Logic; }
 
@@ -164,6 +173,40 @@ protected:
         return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && msg.wParam == 0;
     }
     std::wstring Status() const { return dlg_->m_ProgressInfo.m_strText; }
+
+    // The update component's files beside this program.
+    std::string Beside(const char* name) const { return exeDir_ + "\\" + name; }
+    void ComponentScript(const std::string& script) {
+        std::ofstream(Beside("pellmark-script.txt"), std::ios::binary | std::ios::trunc) << script;
+    }
+    std::string ComponentLog() const { return ReadFile(Beside("pellmark-log.txt")); }
+    bool WaitComponentStarted() {
+        const std::string received = Beside("pellmark-received.txt");
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(10))
+            if (GetFileAttributesA(received.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        return false;
+    }
+    // From here on the main window hands the launcher messages that it receives to the
+    // controller, as the real one does, so that a message box's loop dispatches them.
+    void ForwardToController() {
+        s_forwardTo = &Logic();
+        SetWindowLongPtrA(owner_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Forwarding));
+    }
+    static LRESULT CALLBACK Forwarding(HWND window, UINT message, WPARAM w, LPARAM l) {
+        bool handled = false;
+        if (s_forwardTo) {
+            const LRESULT r = ForwardLoaderMessage(*s_forwardTo, message, w, handled);
+            if (handled) {
+                ++s_forwarded;
+                return r;
+            }
+        }
+        return DefWindowProcA(window, message, w, l);
+    }
+    static constexpr const char* kComponentFiles[] = {"pellmark-script.txt", "pellmark-log.txt",
+                                                      "pellmark-received.txt"};
+    static inline CLoaderLogic* s_forwardTo = nullptr;
+    static inline std::atomic<int> s_forwarded{0};
 
     coretest::TempDir dir_;
     CLoaderSettings* s_ = nullptr;
@@ -289,23 +332,22 @@ TEST_F(LogicWin, ThePatchThreadHandsTheComponentTheSettingsObjectsAndUnloadsIt) 
     s_->m_httpFiles = {"1.0.0.2TO1.0.0.3.zip"};
     s_->m_patchJobs = {{"1.0.0.1TO1.0.0.2.zip", JOB_DOWNLOAD}, {"1.0.0.2TO1.0.0.3.zip", JOB_PRESENT}};
     s_->m_fileDigests["a.zip"] = Md5Digest{{7}};
-    const std::string received = exeDir_ + "\\probe-received.txt";
-    DeleteFileA(received.c_str());
+    ComponentScript("notify 20 0 0 0 component running\r\n");
 
     EXPECT_EQ(CLoaderLogic::PatchThreadProc(owner_), 0u);
-    EXPECT_EQ(ReadFile(received),
-              "window=" + std::to_string(reinterpret_cast<uintptr_t>(owner_)) +
-                  "\ninfo=1.0.0.3:1.0.0.1:patch.test:user:secret:2121:x\n"
-                  "ftp=1.0.0.1TO1.0.0.2.zip,\nhttp=1.0.0.2TO1.0.0.3.zip,\n"
-                  "jobs=1.0.0.1TO1.0.0.2.zip/1,1.0.0.2TO1.0.0.3.zip/2,\ndigests=a.zip/7,\n"
-                  "loaded=1\n");
+    EXPECT_EQ(ReadFile(Beside("pellmark-received.txt")),
+              "class Static\r\nwindow " + std::to_string(reinterpret_cast<uintptr_t>(owner_)) +
+                  "\r\nftp 1.0.0.1TO1.0.0.2.zip\r\nhttp 1.0.0.2TO1.0.0.3.zip\r\n"
+                  "job 1.0.0.1TO1.0.0.2.zip 1\r\njob 1.0.0.2TO1.0.0.3.zip 2\r\n"
+                  "info 1.0.0.3:1.0.0.1:patch.test:user:secret:2121:x\r\n"
+                  "digest a.zip 07000000000000000000000000000000\r\nend\r\n");
+    EXPECT_EQ(ComponentLog(), "start\r\nposted notify 20\r\nreturn\r\n");
     EXPECT_EQ(g_hUpdateDll, nullptr);
     EXPECT_EQ(GetModuleHandleA("Pellmark.dll"), nullptr);
     const std::vector<Posted> posted = TakePosted();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].code, 20);
-    EXPECT_EQ(posted[0].text, "probe running");
-    DeleteFileA(received.c_str());
+    EXPECT_EQ(posted[0].text, "component running");
 }
 
 TEST_F(LogicWin, AComponentThatCannotBeLoadedIsNamedAndAsksToQuit) {
@@ -337,10 +379,7 @@ TEST_F(LogicWin, OneUpdateThreadAndABoundedWaitAtQuit) {
     s_->m_strLatestVersion = "1.0.0.2";
     s_->m_strDownLoadNowSureQuit = L"still updating, quit?";
     s_->m_strQuitGame = L"Quit";
-    const std::string block = exeDir_ + "\\probe-block";
-    const std::string received = exeDir_ + "\\probe-received.txt";
-    std::ofstream(block).put('1');
-    DeleteFileA(received.c_str());
+    ComponentScript("block\r\n");
 
     Logic().m_nState = STATE_CONNECTING;
     Logic().StartGameOrUpdate();
@@ -354,10 +393,7 @@ TEST_F(LogicWin, OneUpdateThreadAndABoundedWaitAtQuit) {
     EXPECT_NE(GetFileAttributesA(dir_.File("temp").c_str()), INVALID_FILE_ATTRIBUTES);
     Logic().StartGameOrUpdate();
     EXPECT_EQ(Logic().m_hUpdateThread, thread);
-    for (DWORD start = GetTickCount();
-         GetFileAttributesA(received.c_str()) == INVALID_FILE_ATTRIBUTES &&
-         GetTickCount() - start < 10000;)
-        Sleep(10);
+    ASSERT_TRUE(WaitComponentStarted());
 
     // No: the update goes on, nothing is stopped.
     {
@@ -370,12 +406,13 @@ TEST_F(LogicWin, OneUpdateThreadAndABoundedWaitAtQuit) {
     }
     EXPECT_FALSE(TookQuit());
     EXPECT_EQ(WaitForSingleObject(thread, 200), WAIT_TIMEOUT);
+    EXPECT_EQ(ComponentLog(), "start\r\n");
 
     // Yes, and the wait sees no end: the settings object stays, the launcher quits.
     s_->m_strMinVersion = "kept";
     std::vector<DWORD> bounds;
     Logic().m_waitUpdateThread = [&](HANDLE h, DWORD ms) {
-        EXPECT_EQ(h, thread);
+        EXPECT_EQ(GetThreadId(h), GetThreadId(thread));
         bounds.push_back(ms);
         return DWORD(WAIT_TIMEOUT);
     };
@@ -388,6 +425,7 @@ TEST_F(LogicWin, OneUpdateThreadAndABoundedWaitAtQuit) {
     EXPECT_EQ(CLoaderSettings::Instance()->m_strMinVersion, "kept");
     // OnStopExecute was called: the component returns and the thread ends by itself.
     EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(ComponentLog(), "start\r\nstop\r\nunblocked\r\nreturn\r\n");
 
     // Yes, and the thread has ended within the wait: the settings object is released.
     Logic().m_waitUpdateThread = [&](HANDLE h, DWORD ms) { return WaitForSingleObject(h, ms); };
@@ -397,8 +435,6 @@ TEST_F(LogicWin, OneUpdateThreadAndABoundedWaitAtQuit) {
     }
     EXPECT_TRUE(TookQuit());
     EXPECT_EQ(CLoaderSettings::Instance()->m_strMinVersion, "");
-    DeleteFileA(block.c_str());
-    DeleteFileA(received.c_str());
     CloseHandle(Logic().m_hUpdateThread);
     Logic().m_hUpdateThread = nullptr;
 }
@@ -621,6 +657,189 @@ TEST_F(LogicWin, AFailedMachineReportKeepsTheFirstRun) {
     EXPECT_EQ(boxes.seen[0].text, L"Check the Network Please!");
     EXPECT_EQ(Logic().m_nState, STATE_FAILED);
     EXPECT_TRUE(s_->m_bFirstRun);
+}
+
+}  // namespace
+
+namespace {
+
+std::string LinkText(const std::string& s) { return Word(int32_t(s.size())) + s; }
+
+// A version reply of subtype 2 that the client may take: latest, minimum, the patch server's
+// fields, and four empty lists.
+std::string PatchReplyPacket(const std::string& latest, const std::string& minimum) {
+    const std::string body = LinkText(latest) + LinkText(minimum) + Word(21) + LinkText("h") +
+                             LinkText("u") + LinkText("pw") + LinkText("") + Word(0) + Word(0) +
+                             Word(0) + Word(0);
+    return Word(int32_t(12 + body.size())) + Word(PKT_VERSION) + Word(VERSION_PATCH) + body;
+}
+
+// The link thread posts its status records before it sends the version reply, and the UI thread
+// handles a sent message before the posted ones: the records come after the reply.
+TEST_F(LogicWin, StatusRecordsHandledAfterThePatchReplyLeaveTheClickToStartTheUpdate) {
+    s_->m_strFileVersion = "1.0.0.1";
+    ComponentScript("");
+    PostLoaderNotify(owner_, WM_LOADER_CONNECTING, 1, 0, "connecting");
+    PostLoaderNotify(owner_, WM_LOADER_STATUS, 2, 0, "logging in");
+    PostLoaderNotify(owner_, WM_LOADER_CONNECTED, 1, 0, "connected");
+
+    const std::string packet = PatchReplyPacket("1.0.0.2", "1.0.0.1");
+    Binary_Stream stream(int32_t(packet.size()));
+    stream.WriteBytes(packet.data(), int32_t(packet.size()));
+    Send(WM_LOADER_PACKET, reinterpret_cast<LoaderNotify*>(&stream));
+    ASSERT_EQ(Logic().m_nState, STATE_REPLY_DONE);
+    const std::vector<Posted> late = TakePosted();
+    ASSERT_EQ(late.size(), 3u);
+    for (const Posted& p : late) Send(p.message, p.code, 0, 0, p.text.c_str());
+    EXPECT_EQ(Status(), L"connected");  // still shown
+    EXPECT_EQ(Logic().m_nState, STATE_REPLY_DONE);
+
+    Logic().StartGameOrUpdate();
+    const HANDLE thread = Logic().m_hUpdateThread;
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(ComponentLog(), "start\r\nreturn\r\n");
+    CloseHandle(thread);
+    Logic().m_hUpdateThread = nullptr;
+}
+
+// The update completes while DownLoadNowSureQuit is open: Yes still stops the component and waits
+// for the thread that ran when the question was asked.
+TEST_F(LogicWin, QuitAnsweredAfterTheUpdateCompletedWhileAskingWaitsForThatThread) {
+    s_->m_strFileVersion = "1.0.0.1";
+    s_->m_strLatestVersion = "1.0.0.2";
+    s_->m_strDownLoadNowSureQuit = L"still updating, quit?";
+    // The component reports completion and goes on until it is stopped.
+    ComponentScript("block\r\n");
+    ForwardToController();
+    Logic().m_nState = STATE_REPLY_DONE;
+    Logic().StartGameOrUpdate();
+    ASSERT_NE(Logic().m_hUpdateThread, nullptr);
+    const DWORD updateThread = GetThreadId(Logic().m_hUpdateThread);
+    ASSERT_TRUE(WaitComponentStarted());
+
+    std::vector<DWORD> waitedFor;
+    Logic().m_waitUpdateThread = [&](HANDLE h, DWORD ms) {
+        waitedFor.push_back(GetThreadId(h));
+        return WaitForSingleObject(h, ms);
+    };
+    {
+        BoxAnswerer boxes({IDYES}, [this] {
+            const int before = s_forwarded;
+            PostLoaderNotify(owner_, WM_LOADER_NOTIFY, NOTIFY_UPDATE_COMPLETE, 0, "complete");
+            for (DWORD start = GetTickCount(); s_forwarded == before && GetTickCount() - start < 5000;)
+                Sleep(10);
+        });
+        Logic().ConfirmQuit();
+        boxes.Join();
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].text, L"still updating, quit?");
+    }
+    EXPECT_EQ(Logic().m_hUpdateThread, nullptr);  // released by the completion
+    EXPECT_EQ(waitedFor, std::vector<DWORD>{updateThread});
+    EXPECT_EQ(ComponentLog(), "start\r\nstop\r\nunblocked\r\nreturn\r\n");
+    EXPECT_TRUE(TookQuit());
+}
+
+// A patch reply handled while SureQuit is open starts the update (without a click): Yes stops it
+// and waits for it, as a quit during an update does.
+TEST_F(LogicWin, QuitAnsweredAfterAnUpdateStartedWhileAskingStopsAndWaitsForIt) {
+    s_->m_strFileVersion = "1.0.0.1";
+    s_->m_strSureQuit = L"quit?";
+    ComponentScript("block\r\n");
+    ForwardToController();
+    Logic().m_bUpdateWithoutClick = true;
+
+    std::vector<DWORD> waitedFor;
+    Logic().m_waitUpdateThread = [&](HANDLE h, DWORD ms) {
+        waitedFor.push_back(GetThreadId(h));
+        return WaitForSingleObject(h, ms);
+    };
+    {
+        // Sent from another thread, as the link thread hands over the reply.
+        const std::string packet = PatchReplyPacket("1.0.0.2", "1.0.0.1");
+        BoxAnswerer boxes({IDYES}, [&] {
+            Binary_Stream stream(int32_t(packet.size()));
+            stream.WriteBytes(packet.data(), int32_t(packet.size()));
+            SendMessageA(owner_, WM_LOADER_PACKET, reinterpret_cast<WPARAM>(&stream), 0);
+            WaitComponentStarted();
+        });
+        Logic().ConfirmQuit();
+        boxes.Join();
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].text, L"quit?");
+    }
+    ASSERT_NE(Logic().m_hUpdateThread, nullptr);
+    EXPECT_EQ(waitedFor, std::vector<DWORD>{GetThreadId(Logic().m_hUpdateThread)});
+    EXPECT_EQ(ComponentLog(), "start\r\nstop\r\nunblocked\r\nreturn\r\n");
+    EXPECT_TRUE(TookQuit());
+    CloseHandle(Logic().m_hUpdateThread);
+    Logic().m_hUpdateThread = nullptr;
+}
+
+// The settings object stays while a worker may still reach it: after code 10 the component may
+// still be inside OnStartExecute, and before the version reply the link thread still retries.
+TEST_F(LogicWin, QuitKeepsTheSettingsWhileAWorkerMayStillUseThem) {
+    s_->m_strSureQuit = L"quit?";
+    {
+        SCOPED_TRACE("completed, the component still inside");
+        s_->m_strFileVersion = "1.0.0.1";
+        s_->m_strLatestVersion = "1.0.0.2";
+        ComponentScript("notify 10 0 100 100 complete\r\nblock\r\n");
+        Logic().m_nState = STATE_REPLY_DONE;
+        Logic().StartGameOrUpdate();
+        const HANDLE thread = Logic().m_hUpdateThread;
+        ASSERT_NE(thread, nullptr);
+        HANDLE own = nullptr;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &own, 0,
+                                    FALSE, DUPLICATE_SAME_ACCESS));
+        MSG msg;
+        for (DWORD start = GetTickCount(); Logic().m_hUpdateThread && GetTickCount() - start < 10000;)
+            if (PeekMessageA(&msg, owner_, WM_LOADER_NOTIFY, WM_LOADER_NOTIFY, PM_REMOVE))
+                Send(msg.message, reinterpret_cast<LoaderNotify*>(msg.wParam));
+            else
+                Sleep(10);
+        ASSERT_EQ(Logic().m_hUpdateThread, nullptr);
+        s_->m_strMinVersion = "kept";
+        {
+            BoxAnswerer boxes({IDYES});
+            Logic().ConfirmQuit();
+            boxes.Join();
+            ASSERT_EQ(boxes.seen.size(), 1u);
+            EXPECT_EQ(boxes.seen[0].text, L"quit?");
+        }
+        EXPECT_TRUE(TookQuit());
+        EXPECT_EQ(CLoaderSettings::Instance()->m_strMinVersion, "kept");
+        EXPECT_EQ(WaitForSingleObject(own, 0), WAIT_TIMEOUT);
+        OnStopExecuteFn stop = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(g_updateDllLock);
+            if (g_hUpdateDll)
+                stop = reinterpret_cast<OnStopExecuteFn>(
+                    reinterpret_cast<void*>(GetProcAddress(g_hUpdateDll, UPDATE_STOP_EXPORT)));
+            if (stop) stop();
+        }
+        EXPECT_NE(stop, nullptr);
+        EXPECT_EQ(WaitForSingleObject(own, 10000), WAIT_OBJECT_0);
+        CloseHandle(own);
+        TakePosted();
+    }
+    {
+        SCOPED_TRACE("before the version reply, the link thread retrying");
+        Logic().m_bUpdateStarted = false;
+        s_->m_strPacketServerIp = "127.0.0.1";
+        s_->m_nServerPort = 9;  // nothing listens: the link thread retries
+        Logic().StartServerLink();
+        ASSERT_NE(Logic().m_socket.m_hThread, nullptr);
+        s_->m_strMinVersion = "kept";
+        {
+            BoxAnswerer boxes({IDYES});
+            Logic().ConfirmQuit();
+        }
+        EXPECT_TRUE(TookQuit());
+        EXPECT_EQ(WaitForSingleObject(Logic().m_socket.m_hThread, 0), WAIT_TIMEOUT);
+        EXPECT_EQ(CLoaderSettings::Instance()->m_strMinVersion, "kept");
+    }
 }
 
 }  // namespace

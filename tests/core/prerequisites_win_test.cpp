@@ -426,3 +426,30 @@ TEST_F(PhysXRegistry, AMissingInstallerStartsNothingAndShowsNothing) {
     }
     EXPECT_EQ(GetPhysXState(), 2);
 }
+
+// A program named msiexec.exe in the current folder or in the launcher's folder is not started
+// in place of the system's: the removal runs the system folder's msiexec.
+TEST_F(PhysXRegistry, TheRemovalRunsTheSystemsMsiexecOnly) {
+    InstallerFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    LauncherFolder launcher(folder.Launcher());
+    TempDir current;
+    ASSERT_TRUE(current.Ok());
+    const std::string places[] = {current.Path(), folder.Launcher()};
+    for (const std::string& place : places) {
+        // The stand-in notes its start and ends at once.
+        ASSERT_TRUE(CopyFileA(PeerFile(kRedistributable).c_str(), (place + "\\msiexec.exe").c_str(), FALSE));
+        ASSERT_TRUE(CreateDirectoryA((place + "\\release").c_str(), nullptr));
+    }
+    char saved[MAX_PATH] = {0};
+    GetCurrentDirectoryA(MAX_PATH, saved);
+    ASSERT_TRUE(SetCurrentDirectoryA(current.Path().c_str()));
+    {
+        BoxWatch boxes;
+        EXPECT_TRUE(UninstallPhysX());
+        EXPECT_EQ(boxes.Seen(), 0);
+    }
+    SetCurrentDirectoryA(saved);
+    for (const std::string& place : places)
+        EXPECT_FALSE(Exists(place + "\\started.txt")) << place;
+}

@@ -218,12 +218,13 @@ class LoaderRun {
 public:
     ~LoaderRun() { Kill(); }
 
-    bool Start(const std::string& folder, const std::string& args) {
+    // `current`: the launcher's current folder (its own when empty).
+    bool Start(const std::string& folder, const std::string& args, const std::string& current = "") {
         std::string line = "\"" + folder + "\\Loader.exe\"" + (args.empty() ? "" : " " + args);
         STARTUPINFOA si = {};
         si.cb = sizeof(si);
         if (!CreateProcessA((folder + "\\Loader.exe").c_str(), &line[0], nullptr, nullptr, FALSE, 0,
-                            nullptr, folder.c_str(), &si, &m_process))
+                            nullptr, (current.empty() ? folder : current).c_str(), &si, &m_process))
             return false;
         CloseHandle(m_process.hThread);
         m_process.hThread = nullptr;
@@ -1569,6 +1570,62 @@ TEST_F(LoaderE2E, ReadOnlyFolderIsNamedInOneBoxAndTheLauncherGoesOn) {
     HANDLE search = FindFirstFileA((folder + "\\~write-check*").c_str(), &found);
     EXPECT_EQ(INVALID_HANDLE_VALUE, search) << "left behind: " << found.cFileName;
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+// ---- Game settings button ---------------------------------------------------------------
+
+// The dialog reads and writes CorvaneQuorlin.ini of the launcher's folder, also when the launcher
+// runs from another current folder that holds a file of that name.
+TEST_F(LoaderE2E, TheSettingsButtonEditsTheGameSettingsOfTheLaunchersFolder) {
+    Prepare(Layout());
+    const std::string mine =
+        "[RenderDevice]\r\nFullScreen=true\r\nFullScreenWidth=1280\r\nFullScreenHeight=1024\r\n"
+        "WindowedWidth=800\r\nWindowedHeight=600\r\nTextureSizePercent=1\r\nHDREnabled=false\r\n";
+    const std::string other =
+        "[RenderDevice]\r\nFullScreen=false\r\nFullScreenWidth=1280\r\nFullScreenHeight=1024\r\n"
+        "WindowedWidth=800\r\nWindowedHeight=600\r\nTextureSizePercent=3\r\nHDREnabled=false\r\n";
+    ASSERT_TRUE(WriteAll(folder + "\\CorvaneQuorlin.ini", mine));
+    const std::string current = folder + "\\elsewhere";
+    CreateDirectoryA(current.c_str(), nullptr);
+    ASSERT_TRUE(WriteAll(current + "\\CorvaneQuorlin.ini", other));
+    Script("\"scenario\": \"up_to_date\"");
+    ASSERT_TRUE(run.Start(folder, "", current));
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+
+    Click(main, 1024);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (HWND d : run.Windows().dialogs)
+            if (GetDlgItem(d, 1013) && IsWindowVisible(d)) dialog = d;
+        return dialog != nullptr;
+    }, 10000));
+    // Shown from the launcher's file: full-screen mode, "HIGH".
+    EXPECT_EQ(BST_CHECKED, Ask(GetDlgItem(dialog, 1011), BM_GETCHECK));
+    EXPECT_EQ(BST_UNCHECKED, Ask(GetDlgItem(dialog, 1010), BM_GETCHECK));
+    EXPECT_EQ(1, Ask(GetDlgItem(dialog, 1014), CB_GETCURSEL));
+
+    // Window mode and OK: written into the launcher's file; the other one is left alone.
+    PostMessageA(GetDlgItem(dialog, 1010), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return Ask(GetDlgItem(dialog, 1010), BM_GETCHECK) == BST_CHECKED; }, 5000));
+    PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 10000));
+    auto value = [](const std::string& file, const char* key) {
+        char v[64] = {};
+        GetPrivateProfileStringA("RenderDevice", key, "<none>", v, sizeof(v), file.c_str());
+        return std::string(v);
+    };
+    EXPECT_EQ("false", value(folder + "\\CorvaneQuorlin.ini", "FullScreen"));
+    EXPECT_EQ("1", value(folder + "\\CorvaneQuorlin.ini", "TextureSizePercent"));
+    EXPECT_EQ("1280", value(folder + "\\CorvaneQuorlin.ini", "FullScreenWidth"));
+    EXPECT_FALSE(Exists(folder + "\\CorvaneQuorlin_bak.ini"));
+    EXPECT_EQ(other, ReadAll(current + "\\CorvaneQuorlin.ini"));
+    EXPECT_FALSE(Exists(current + "\\CorvaneQuorlin_bak.ini"));
+
+    EXPECT_TRUE(run.StaysQuiet(300));
+    Click(main, 1027);
+    run.ExpectBox(Ansi("SureQuit"), IDYES);
+    ExpectEnds(0);
 }
 
 }  // namespace

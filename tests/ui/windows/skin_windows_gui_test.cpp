@@ -547,7 +547,7 @@ TEST_F(SkinWindows, ServerListPreselection) {
         const Case cases[] = {
             {"the last matching server", "<Config><LoginServer Address=\"10.0.0.1:80\"/></Config>", 2},
             {"no match", "<Config><LoginServer Address=\"10.0.0.3:80\"/></Config>", 0},
-            {"case counts", "<Config><LoginServer Address=\"10.0.0.2:80 \"/></Config>", 0},
+            {"a trailing blank counts", "<Config><LoginServer Address=\"10.0.0.2:80 \"/></Config>", 0},
             {"no LoginServer", "<Config><Other Address=\"10.0.0.2:80\"/></Config>", 0},
             {"not XML", "<<<", 0},
             {"no file", nullptr, 0},
@@ -559,6 +559,19 @@ TEST_F(SkinWindows, ServerListPreselection) {
             EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3) << c.name;
             EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), c.selected) << c.name;
         }
+        // Byte for byte: a case-only difference is no match, so the last match is the one of
+        // the same case.
+        const std::vector<ServerEntry> named = {{"a", "Login.Test:80", ""}, {"b", "login.test:80", ""}};
+        config("<Config><LoginServer Address=\"Login.Test:80\"/></Config>");
+        main.FillServerList(named);
+        EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+        config("<Config><LoginServer Address=\"LOGIN.TEST:80\"/></Config>");
+        main.FillServerList(named);
+        EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);  // none: the first
+        config("<Config><LoginServer Address=\"login.test:80\"/></Config>");
+        main.FillServerList(named);
+        EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1);
+
         // Names are shown in the ANSI code page, in server order; the selection's name comes back.
         config("<Config><LoginServer Address=\"10.0.0.1:80\"/></Config>");
         main.FillServerList(aba);
