@@ -62,8 +62,9 @@ cp "$ftp/update.7z" "$ftp/renamed.7z" && cp "$ftp/update.7z.minisig" "$ftp/renam
 cp "$ftp/update.7z" "$ftp/unsigned.7z"
 signed truncated.7z && head -c 150 "$ftp/update.7z.minisig" >"$ftp/truncated.7z.minisig"
 cp "$ftp/update.7z" "$ftp/garbled.7z" && head -c 300 /dev/urandom >"$ftp/garbled.7z.minisig"
-# A good signature followed by far more than a signature file holds.
-signed huge.7z && head -c $((1024 * 1024)) /dev/zero >>"$ftp/huge.7z.minisig"
+# A good signature followed by far more than a signature file holds (2 GiB, sparse): fetched
+# whole, it would outlast the run's time limit, so only a bounded fetch passes.
+signed huge.7z && truncate -s 2G "$ftp/huge.7z.minisig"
 cp /opt/loader-tools/node_modules/7zip-bin/win/ia32/7za.exe "$root/tools/7z.exe"
 cp "$tovrin" "$root/tools/tovrin.exe"
 cp "$peer" "$root/tools/next_peer.exe"
