@@ -8,7 +8,12 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 // Windows opens these devices whatever folder or extension goes with them.
 bool IsDeviceName(const std::string& name) {
-    std::string stem = name.substr(0, name.find('.'));
+    const std::size_t dot = name.find('.');
+    std::string stem = name.substr(0, dot);
+    // A lead byte that ends the name without its second byte is dropped by the file functions
+    // (Wine opens "NUL" followed by one as the device); which bytes lead depends on the code page.
+    if (dot == std::string::npos && !stem.empty() && static_cast<unsigned char>(stem.back()) >= 0x80)
+        stem.pop_back();
     while (!stem.empty() && stem.back() == ' ') stem.pop_back();
     for (char& c : stem) c = Upper(c);
     if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||

@@ -19,6 +19,7 @@ bool IsCommandLineField(const std::string& text, bool required);
 // A file name that stays in the folder it is looked up in: not empty, at most kMaxFileName bytes,
 // no path separator, drive colon, "..", control character or character that Windows does not
 // allow in a name (* ? " < > |), not only dots, and no DOS device (CON, PRN, AUX, NUL, COM1-COM9,
-// LPT1-LPT9, CONIN$, CONOUT$ in any case, with any extension or trailing blanks).
+// LPT1-LPT9, CONIN$, CONOUT$ in any case, with any extension or trailing blanks, or followed at
+// the end of the name by one byte above 0x7F, which may be a lead byte the file functions drop).
 constexpr std::size_t kMaxFileName = 255;
 bool IsSafeFileName(const std::string& name);

@@ -109,4 +109,17 @@ TEST(IsSafeFileName, RefusesDosDevicesInAnyCaseWithAnyExtension) {
         }
 }
 
+// The file functions drop a lead byte that ends a name without its second byte (Wine opens
+// "NUL\x81" as the null device), and the blanks before it with it; a whole character after the
+// device name, or such a byte before the extension, leaves an ordinary file.
+TEST(IsSafeFileName, RefusesADeviceWhoseNameEndsInALoneLeadByte) {
+    const TextCase cases[] = {
+        {"NUL\x81", false},     {"com1\xfe", false}, {"CONOUT$\x81", false},
+        {"aux \x81", false},    {"NUL \x81", false},
+        {"AUX\xB8\xFC", true},  // "AUX" and one whole character of code page 936
+        {"NUL\x81.zip", true},  {"plain\x81", true},  {"\xB8\xFC\xD0\xC2", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.accepted, IsSafeFileName(c.text)) << c.text;
+}
+
 }  // namespace

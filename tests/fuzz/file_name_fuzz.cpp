@@ -1,7 +1,8 @@
 // The file-name rule against a reference written from Windows' own terms: the name is one path
 // component (no separator, no drive or stream colon, not "." or "..", no parent step inside),
 // holds only characters a name may hold, fits in a component, and its base name (before the
-// first dot, trailing blanks dropped) is no reserved device. The updater's archive check is the
+// first dot, trailing blanks dropped, and a last byte above 0x7F dropped first, as the file
+// functions drop a lone lead byte) is no reserved device. The updater's archive check is the
 // same rule without blanks.
 //
 // Input: the name itself.
@@ -24,8 +25,12 @@ bool RefReservedDevice(const std::string& name) {
             for (int k = 1; k <= 9; ++k) d.insert(port + std::to_string(k));
         return d;
     }();
+    // The name as the file functions see it: a last byte above 0x7F may be a lead byte without
+    // its partner, which they drop.
+    std::string seen = name;
+    if (!seen.empty() && static_cast<unsigned char>(seen.back()) > 0x7F) seen.pop_back();
     std::string base;
-    for (char c : name) {
+    for (char c : seen) {
         if (c == '.') break;
         base += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }

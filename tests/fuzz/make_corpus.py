@@ -198,6 +198,7 @@ def seeds():
         "device": b"CONOUT$.zip",
         "port": b"com1 .7z",
         "blank": b"a b.zip",
+        "lead_byte": b"NUL\x81",
     }
     return s
 

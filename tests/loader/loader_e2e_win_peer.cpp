@@ -1296,6 +1296,9 @@ INSTANTIATE_TEST_SUITE_P(
                          R"("digests": [["CONOUT$.zip", {"md5_of": "x"}]])", "1.0.0.3"},
         RefusedReplyCase{"EmptyDigestName", "patch", R"("digests": [["", {"md5_of": "x"}]])",
                          "1.0.0.3"},
+        // "NUL" and a lead byte without its second byte: the file functions open the device.
+        RefusedReplyCase{"DigestNameOfADeviceEndingInALeadByte", "patch",
+                         R"("digests": [[[78, 85, 76, 129], {"md5_of": "x"}]])", "1.0.0.3"},
         // The installed version is part of every archive name the plan builds.
         RefusedReplyCase{"ArchiveNameFromTheInstalledVersion", "patch", "", "..\\..\\x"},
         RefusedReplyCase{"SelfUpdateVersionWritingALine", "self_update",
