@@ -112,6 +112,12 @@ def gif_picture(folder):
     set_attr(folder, "Background", "Picture", "background.gif")
 
 
+def picture_as_bmp(folder, mode):
+    from PIL import Image
+    Image.open(skin_file(folder, "background.png")).convert(mode).save(skin_file(folder, "background.bmp"))
+    set_attr(folder, "Background", "Picture", "background.bmp")
+
+
 def no_declaration_gbk(folder):
     """The description in code page 936 without an XML declaration, as many are written."""
     path = os.path.join(folder, "InterfaceConfig.xml")
@@ -135,6 +141,11 @@ CASES = [
       "with its per-pixel alpha, and this one gives every pixel alpha 0"]),
     ("picture_gif_with_a_transparent_colour", gif_picture, 0, [],
      ["background.gif (the background picture): a GIF without alpha"]),
+    ("picture_as_a_32_bit_bmp", lambda d: picture_as_bmp(d, "RGBA"), 0, [],
+     ["background.bmp (the background picture): a 32-bit BMP. The launcher draws the picture with "
+      "its per-pixel alpha: under Wine the fourth byte of each pixel is taken as alpha"]),
+    ("picture_as_a_24_bit_bmp", lambda d: picture_as_bmp(d, "RGB"), 0, [],
+     ["background.bmp (the background picture): a BMP without alpha"]),
     ("picture_missing", lambda d: os.remove(skin_file(d, "background.png")), 1,
      ["background.png (the background picture): missing. The launcher says so in a box, and its "
       "windows take the picture's size, 0 x 0: nothing of the launcher is seen"], None),
