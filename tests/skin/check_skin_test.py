@@ -104,6 +104,20 @@ def rgb_picture(folder):
     Image.new("RGB", (make_skin.W, make_skin.H), (20, 40, 80)).save(skin_file(folder, "background.png"))
 
 
+def gif_picture(folder):
+    """The picture as a GIF with a transparent colour, which the picture reader gives no alpha."""
+    from PIL import Image
+    Image.open(skin_file(folder, "background.png")).convert("RGB").convert("P").save(
+        skin_file(folder, "background.gif"), transparency=0)
+    set_attr(folder, "Background", "Picture", "background.gif")
+
+
+def picture_as_bmp(folder, mode):
+    from PIL import Image
+    Image.open(skin_file(folder, "background.png")).convert(mode).save(skin_file(folder, "background.bmp"))
+    set_attr(folder, "Background", "Picture", "background.bmp")
+
+
 def no_declaration_gbk(folder):
     """The description in code page 936 without an XML declaration, as many are written."""
     path = os.path.join(folder, "InterfaceConfig.xml")
@@ -120,18 +134,30 @@ CASES = [
     ("mask_of_another_size", lambda d: write_solid_bmp(skin_file(d, "mask.bmp"), 300, 190), 1,
      ["mask.bmp (the mask): 300x190, but the picture is 600x380"], None),
     ("mask_of_one_colour", lambda d: write_solid_bmp(skin_file(d, "mask.bmp"), 600, 380), 1,
-     ["mask.bmp (the mask): all of one colour"], []),
-    ("picture_without_alpha", rgb_picture, 0, [], ["background.png (the background picture): a PNG without alpha"]),
+     ["mask.bmp (the mask): all of one colour. The picture's window keeps the pixels whose colour "
+      "differs from the top-left one: none, so the picture is not seen at all, only the controls"], []),
+    ("picture_without_alpha", rgb_picture, 0, [],
+     ["background.png (the background picture): a PNG without alpha. The launcher draws the picture "
+      "with its per-pixel alpha, and this one gives every pixel alpha 0"]),
+    ("picture_gif_with_a_transparent_colour", gif_picture, 0, [],
+     ["background.gif (the background picture): a GIF without alpha"]),
+    ("picture_as_a_32_bit_bmp", lambda d: picture_as_bmp(d, "RGBA"), 0, [],
+     ["background.bmp (the background picture): a 32-bit BMP. The launcher draws the picture with "
+      "its per-pixel alpha: under Wine the fourth byte of each pixel is taken as alpha"]),
+    ("picture_as_a_24_bit_bmp", lambda d: picture_as_bmp(d, "RGB"), 0, [],
+     ["background.bmp (the background picture): a BMP without alpha"]),
     ("picture_missing", lambda d: os.remove(skin_file(d, "background.png")), 1,
-     ["background.png (the background picture): missing"], None),
+     ["background.png (the background picture): missing. The launcher says so in a box, and its "
+      "windows take the picture's size, 0 x 0: nothing of the launcher is seen"], None),
     ("picture_not_an_image", lambda d: write(skin_file(d, "background.png"), "text"), 1,
      ["background.png (the background picture): unreadable as an image"], None),
     ("bar_cut_short", lambda d: truncate(skin_file(d, "bar1020.bmp"), 10), 1,
-     ["bar1020.bmp (Control1020 (NowProgress) Bar): not loadable: its pixel data is cut short"], None),
+     ["bar1020.bmp (Control1020 (NowProgress) Bar): a broken bitmap: its pixel data is cut short "
+      "(14774 of 14784 bytes); the launcher does not refuse it, so no box names it"], None),
     ("button_rle_of_24_bits", lambda d: patch_bytes(skin_file(d, "b1024_normal.bmp"), 30, "<I", 1), 1,
-     ["b1024_normal.bmp (Control1024 (GameConfig) Normal): not loadable: its compression (RLE8)"], None),
+     ["b1024_normal.bmp (Control1024 (GameConfig) Normal): a broken bitmap: its compression (RLE8)"], None),
     ("button_pixels_past_the_end", lambda d: patch_bytes(skin_file(d, "b1025_hover.bmp"), 10, "<I", 10 ** 6), 1,
-     ["b1025_hover.bmp (Control1025 (Homepage) Hover): not loadable: its pixel data would start"], None),
+     ["b1025_hover.bmp (Control1025 (Homepage) Hover): a broken bitmap: its pixel data would start"], None),
     ("button_of_two_planes", lambda d: patch_bytes(skin_file(d, "start_busy.bmp"), 26, "<H", 2), 1,
      ["start_busy.bmp (Control1022 (StartGame) Busy): not loadable: it has 2 planes"], None),
     ("hidden_entry_needs_no_images",
@@ -144,7 +170,8 @@ CASES = [
      ["Control1017 (ProgressInfo) at 30,-40 410x20 lies wholly outside the window"]),
     ("control_in_a_cut_corner", lambda d: (set_attr(d, "Control1031", "Left", "0"),
                                            set_attr(d, "Control1031", "Top", "0")), 0, [],
-     ["Control1031 (Minimize) is partly cut away by the mask"]),
+     ["Control1031 (Minimize) lies partly where the mask cuts the picture away: that part is drawn "
+      "all the same"]),
     ("image_smaller_than_its_button", lambda d: write_solid_bmp(skin_file(d, "b1032_hover.bmp"), 10, 10), 0, [],
      ["Control1032 (Colse) Hover: the image is 10x10 but the button 24x20: it is not covering the button"]),
     ("link_to_a_script", lambda d: set_attr(d, "Kind1025", "URL", "javascript:alert(1)"), 0, [],
@@ -168,6 +195,11 @@ CASES = [
      ["the skin folder 'skin' does not end with '\\'"]),
     ("list_not_shown", lambda d: make_demo_skin(d, "--xml-only", "--hide", "1047"), 0, [],
      ["Control1047 (ServerList) is not shown: the list box stays where the dialog template puts it"]),
+    ("label_and_bar_not_shown", lambda d: make_demo_skin(d, "--xml-only", "--hide", "1019,1021"), 0, [],
+     ["Control1019 (NewVersion) is not shown: the label stays where the dialog template puts it "
+      "(near the window's top left) and its texts are still drawn there",
+      "Control1021 (TotalProgress) is not shown: the bar stays where the dialog template puts it "
+      "(near the window's top) and its black frame is still drawn there"]),
     ("description_in_936_without_declaration", no_declaration_gbk, 0, [], []),
     # Declared UTF-8, a 936 lead byte takes the closing quote into its character.
     ("description_in_936_declared_utf8", lambda d: set_attr(d, "Control1017", "Text1", "x唷".encode("gbk")), 1,

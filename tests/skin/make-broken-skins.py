@@ -45,6 +45,10 @@ def apply(op, folder):
     elif word == "copy":
         a, b = rest.split()
         shutil.copyfile(path(a), path(b))
+    elif word == "truncate":
+        p, n = rest.split()
+        with open(path(p), "r+b") as f:
+            f.truncate(os.path.getsize(path(p)) - int(n))
     elif word == "write":
         p, _, text = rest.partition(" ")
         with open(path(p), "w") as f:
