@@ -61,8 +61,9 @@ void ApplyMaskRegion(HBITMAP mask, HDC dc) {
                 pixels.assign(pixels.size(), 0);
             for (uint32_t& p : pixels) p = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
         }
-        const std::vector<MaskRect> runs = ScanMaskRuns(w, h, pixels);
-        // The union of the runs, in one call.
+        // The union of the runs, in one call; equal rows as one band, since the region builder
+        // may take time in the square of the rectangles' number.
+        const std::vector<MaskRect> runs = MergeRowBands(ScanMaskRuns(w, h, pixels));
         std::vector<BYTE> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
         auto* rgn = reinterpret_cast<RGNDATA*>(data.data());
         rgn->rdh.dwSize = sizeof(RGNDATAHEADER);
