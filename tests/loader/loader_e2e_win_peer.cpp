@@ -1178,4 +1178,44 @@ TEST_F(LoaderE2E, WindowsTakeTheSkinShapeColourKeyAndMoveTogether) {
     EXPECT_TRUE(run.StaysQuiet(300));
 }
 
+// ---- The background window's picture and mask failures ------------------------------------
+
+// A loaded skin without one of its two background files: the box names the file's full path and
+// the launcher goes on, showing nothing more.
+class SkinFileMissing : public LoaderE2E {
+protected:
+    // The windows' size afterwards, and whether the background window has a shape of its own.
+    void Check(const char* file, int width, int height, bool shaped) {
+        Layout s;
+        s.removeImages = {file};
+        Prepare(s);
+        Script("\"scenario\": \"up_to_date\"");
+        Start();
+        run.ExpectBox("读取文件" + folder + "\\skin\\" + file + "失败!");
+        HWND main = MainWithServers();
+        ASSERT_TRUE(main);
+        HWND background = run.Background(main);
+        ASSERT_TRUE(background);
+        EXPECT_TRUE(run.StaysQuiet(800));
+        EXPECT_EQ(1u, run.boxes.size());
+        RECT b = {}, m = {};
+        GetWindowRect(background, &b);
+        GetWindowRect(main, &m);
+        EXPECT_EQ(width, b.right - b.left);
+        EXPECT_EQ(height, b.bottom - b.top);
+        EXPECT_TRUE(EqualRect(&b, &m));
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(shaped, GetWindowRgn(background, region) != ERROR);
+        DeleteObject(region);
+    }
+};
+
+// Without its picture the windows have no size (and no visible area).
+TEST_F(SkinFileMissing, PictureIsNamedAndTheWindowsHaveNoSize) { Check("background.png", 0, 0, true); }
+
+// Without its mask the window keeps the picture's size with no shape cut from it.
+TEST_F(SkinFileMissing, MaskIsNamedAndTheWindowKeepsThePicturesRectangle) {
+    Check("mask.bmp", 600, 380, false);
+}
+
 }  // namespace
