@@ -1,6 +1,7 @@
-// The cost of the background window's shape: ExtCreateRegion given one rectangle per run of the
-// mask, against the same runs with equal consecutive rows merged into bands (the launcher's way).
-// Both regions are checked to be the same shape. Prints one line per mask.
+// The cost of the background window's shape: one ExtCreateRegion call given one rectangle per run
+// of the mask, one call given the runs with equal consecutive rows merged into bands, and the
+// launcher's way (the bands, built in small groups joined pairwise). The regions are checked to
+// be the same shape. Prints one line per mask.
 //   bench_region.exe [rounds, default 3]
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "loader/ui/mask_region.h"
+#include "loader/ui/mask_region_win.h"
 
 namespace {
 
@@ -80,8 +82,8 @@ int main(int argc, char** argv) {
              return inside && !hole;
          }},
     };
-    std::printf("%-22s %7s %7s %12s %12s %9s\n", "mask", "runs", "bands", "runs ms", "bands ms",
-                "merge ms");
+    std::printf("%-22s %7s %7s %9s %12s %12s %12s\n", "mask", "runs", "bands", "merge ms",
+                "runs ms", "bands ms", "launcher ms");
     for (const Mask& m : masks) {
         std::vector<uint32_t> pixels(static_cast<size_t>(m.w) * static_cast<size_t>(m.h));
         for (int y = 0; y < m.h; ++y)
@@ -93,16 +95,19 @@ int main(int argc, char** argv) {
         const double m0 = Now();
         bands = MergeRowBands(runs);
         const double merge = Now() - m0;
-        HRGN byRuns = nullptr, byBands = nullptr;
-        // One round of the slow way is enough once it takes seconds.
-        const double tr = Best(runs.size() > 20000 ? 1 : rounds, [&] { return Build(runs, m.w, m.h); },
-                               byRuns);
-        const double tb = Best(rounds, [&] { return Build(bands, m.w, m.h); }, byBands);
-        const bool same = byRuns && byBands && EqualRgn(byRuns, byBands);
-        std::printf("%-22s %7zu %7zu %12.2f %12.2f %9.2f%s\n", m.name, runs.size(), bands.size(), tr,
-                    tb, merge, same ? "" : "  REGIONS DIFFER");
-        if (byRuns) DeleteObject(byRuns);
-        if (byBands) DeleteObject(byBands);
+        HRGN byRuns = nullptr, byBands = nullptr, launcher = nullptr;
+        // One round of the slow ways is enough once they take seconds.
+        const int slowRounds = runs.size() > 20000 ? 1 : rounds;
+        const double tr = Best(slowRounds, [&] { return Build(runs, m.w, m.h); }, byRuns);
+        const double tb = Best(bands.size() > 20000 ? 1 : rounds,
+                               [&] { return Build(bands, m.w, m.h); }, byBands);
+        const double tl = Best(rounds, [&] { return CreateMaskRegion(bands); }, launcher);
+        const bool same = byRuns && byBands && launcher && EqualRgn(byRuns, byBands) &&
+                          EqualRgn(byRuns, launcher);
+        std::printf("%-22s %7zu %7zu %9.2f %12.2f %12.2f %12.2f%s\n", m.name, runs.size(),
+                    bands.size(), merge, tr, tb, tl, same ? "" : "  REGIONS DIFFER");
+        for (HRGN r : {byRuns, byBands, launcher})
+            if (r) DeleteObject(r);
         if (!same) return 1;
     }
     return 0;
