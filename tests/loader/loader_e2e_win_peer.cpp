@@ -1218,4 +1218,55 @@ TEST_F(SkinFileMissing, MaskIsNamedAndTheWindowKeepsThePicturesRectangle) {
     Check("mask.bmp", 600, 380, false);
 }
 
+// ---- The labels on the main window's colour key --------------------------------------------
+
+// Whether the colour lies between the label's colour and the magenta key in every channel (and
+// is not the label's colour), as smoothed glyph edges drawn onto the key are. The demo picture
+// beneath the labels has no such colour: its red stays below 240 and its blue below 200.
+bool BlendOfTheKey(COLORREF c, COLORREF text) {
+    if (c == text) return false;
+    const int channels[3][2] = {{GetRValue(c), GetRValue(text)},
+                                {GetGValue(c), GetGValue(text)},
+                                {GetBValue(c), GetBValue(text)}};
+    const int key[3] = {255, 0, 255};
+    for (int k = 0; k < 3; ++k) {
+        const int lo = std::min(channels[k][1], key[k]) - 2, hi = std::max(channels[k][1], key[k]) + 2;
+        if (channels[k][0] < lo || channels[k][0] > hi) return false;
+    }
+    return true;
+}
+
+// The demo skin's labels as the player sees them: their text in the skin's colours, with no pixel
+// that mixes a colour with the key (seen before as a pink fringe on every glyph).
+TEST_F(LoaderE2E, LabelsOnTheColourKeyShowNoPinkFringe) {
+    Prepare(Layout());
+    Script("\"scenario\": \"up_to_date\"");
+    Start();
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(run.Background(main)) != FALSE; }, 5000));
+    Sleep(500);  // painted
+    const struct Label {
+        int id;
+        COLORREF text;  // demo/make-skin.py
+    } labels[] = {{1017, RGB(255, 236, 170)}, {1018, RGB(220, 230, 255)}, {1019, RGB(220, 230, 255)}};
+    for (const Label& l : labels) {
+        SCOPED_TRACE(l.id);
+        RECT r = {};
+        GetWindowRect(GetDlgItem(main, l.id), &r);
+        HDC screen = GetDC(nullptr);
+        int text = 0, blended = 0;
+        COLORREF first = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF c = GetPixel(screen, x, y);
+                text += c == l.text;
+                if (BlendOfTheKey(c, l.text) && !blended++) first = c;
+            }
+        ReleaseDC(nullptr, screen);
+        EXPECT_GT(text, 40);
+        EXPECT_EQ(0, blended) << "first: " << std::hex << first;
+    }
+}
+
 }  // namespace
