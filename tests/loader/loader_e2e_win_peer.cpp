@@ -1269,4 +1269,50 @@ TEST_F(LoaderE2E, LabelsOnTheColourKeyShowNoPinkFringe) {
     }
 }
 
+// ---- The caption buttons of the message boxes ---------------------------------------------
+
+// The close box of every message box (the launcher's and tovrin's) is drawn as the system's
+// caption glyph, a cross from the caption buttons' font: without that font in the prefix the
+// letter standing for it shows instead (a bare "r"). The cross is as wide as it is high and the
+// same mirrored; a letter is neither.
+TEST(CaptionButtons, CloseBoxShowsACross) {
+    const int w = GetSystemMetrics(SM_CXSIZE), h = GetSystemMetrics(SM_CYSIZE);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT r = {0, 0, w, h};
+    ASSERT_TRUE(DrawFrameControl(dc, &r, DFC_CAPTION, DFCS_CAPTIONCLOSE));
+    const COLORREF glyph = GetSysColor(COLOR_BTNTEXT);
+    // The glyph's pixels, inside the button's edge.
+    std::vector<std::string> rows;
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 2; y < h - 2; ++y) {
+        std::string row;
+        for (int x = 2; x < w - 2; ++x) {
+            const bool on = GetPixel(dc, x, y) == glyph;
+            row += on ? '#' : '.';
+            if (on) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+        rows.push_back(row);
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    std::string drawn;
+    for (const std::string& row : rows) drawn += row + "\n";
+    ASSERT_GE(right, left) << "no glyph";
+    EXPECT_GE(right - left, 4) << drawn;
+    EXPECT_EQ(right - left, bottom - top) << drawn;
+    bool mirrored = true;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            mirrored = mirrored && rows[y - 2][x - 2] == rows[y - 2][left + right - x - 2];
+    EXPECT_TRUE(mirrored) << drawn;
+}
+
 }  // namespace
