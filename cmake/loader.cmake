@@ -75,7 +75,9 @@ function(loader_fuzz_instrument target)
   endwhile()
 endfunction()
 
-# Fuzz targets (host build with clang only): every *_fuzz.cpp of the current folder. ctest runs
+# Fuzz targets (the sanitizer build with clang only, since they instrument every library they
+# link: a plain build, such as a benchmark's, times the code as shipped): every *_fuzz.cpp of the
+# current folder. ctest runs
 # each briefly as a smoke test, from its committed seed corpus corpus/<stem>/ (new inputs go to a
 # scratch folder in the build, emptied first). Inputs are at most 4096 bytes; the targets named
 # after LONG take up to 16384 and, being slower, get a fifth of the runs. An input that runs over
@@ -83,7 +85,7 @@ endfunction()
 # loader_add_fuzzers([LIBS <libs...>] [RUNS <n>] [LONG <stems...>])
 function(loader_add_fuzzers)
   cmake_parse_arguments(ARG "" "RUNS" "LIBS;LONG" ${ARGN})
-  if(WIN32 OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  if(WIN32 OR NOT LOADER_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
   if(NOT ARG_RUNS)

@@ -280,4 +280,26 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND h, UINT message, WPARAM wParam, LPARAM 
     return TRUE;
 }
 
+void CenterOnOwner(HWND window) {
+    HWND owner = GetWindow(window, GW_OWNER);
+    if (owner && (!IsWindowVisible(owner) || IsIconic(owner))) owner = nullptr;
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    GetMonitorInfoA(MonitorFromWindow(owner ? owner : window, MONITOR_DEFAULTTOPRIMARY), &mi);
+    const RECT work = mi.rcWork;
+    RECT around = work;
+    if (owner) GetWindowRect(owner, &around);
+    RECT self = {};
+    GetWindowRect(window, &self);
+    const LONG w = self.right - self.left, h = self.bottom - self.top;
+    LONG left = (around.left + around.right) / 2 - w / 2;
+    LONG top = (around.top + around.bottom) / 2 - h / 2;
+    // Within the work area, its top-left corner first when the window is larger.
+    if (left + w > work.right) left = work.right - w;
+    if (left < work.left) left = work.left;
+    if (top + h > work.bottom) top = work.bottom - h;
+    if (top < work.top) top = work.top;
+    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace win

@@ -91,4 +91,9 @@ private:
     OleParts* m_ole = nullptr;
 };
 
+// Centres a top-level window on its owner, as the framework places a modal dialog, kept on the
+// work area of the owner's monitor; on that work area when the owner is missing, hidden or
+// minimised.
+void CenterOnOwner(HWND window);
+
 }  // namespace win

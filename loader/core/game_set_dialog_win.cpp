@@ -143,6 +143,8 @@ void CGameSetDialog::DoDataExchange(bool save) {
 BOOL CGameSetDialog::OnInitDialog() {
     UpdateData(false);
     InitControls();
+    // Where the framework puts a modal dialog: over the middle of the launcher.
+    win::CenterOnOwner(m_hWnd);
     return TRUE;
 }
 
@@ -209,18 +211,26 @@ void CGameSetDialog::OnSave() {
     CopyFileA(path.c_str(), backup.c_str(), FALSE);
 
     UpdateData(true);
+    // A box with nothing selected could not show the file's value (no offered mode or texture
+    // begins with it): the file keeps that value rather than losing it to an empty one.
+    const bool resolutionChosen = SendMessageA(m_cbResolution, CB_GETCURSEL, 0, 0) != CB_ERR;
+    const bool textureChosen = SendMessageA(m_cbTexture, CB_GETCURSEL, 0, 0) != CB_ERR;
     std::string width, height;
     SplitResolution(m_strResolution, width, height);
     if (m_nMode != 0) {
         WriteValue("FullScreen", "true", path);
-        WriteValue("FullScreenWidth", width, path);
-        WriteValue("FullScreenHeight", height, path);
+        if (resolutionChosen) {
+            WriteValue("FullScreenWidth", width, path);
+            WriteValue("FullScreenHeight", height, path);
+        }
     } else {
         WriteValue("FullScreen", "false", path);
-        WriteValue("WindowedWidth", width, path);
-        WriteValue("WindowedHeight", height, path);
+        if (resolutionChosen) {
+            WriteValue("WindowedWidth", width, path);
+            WriteValue("WindowedHeight", height, path);
+        }
     }
-    WriteValue("TextureSizePercent", TextureNumberOf(m_strTexture), path);
+    if (textureChosen) WriteValue("TextureSizePercent", TextureNumberOf(m_strTexture), path);
 
     // Others may read the file meanwhile but not write it; it is not created here.
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,

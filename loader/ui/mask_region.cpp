@@ -20,3 +20,27 @@ std::vector<MaskRect> ScanMaskRuns(int32_t width, int32_t height,
     }
     return runs;
 }
+
+std::vector<MaskRect> MergeRowBands(const std::vector<MaskRect>& runs) {
+    std::vector<MaskRect> bands;
+    size_t bandStart = 0, bandCount = 0;  // the last band's rectangles in `bands`
+    for (size_t i = 0; i < runs.size();) {
+        size_t j = i;
+        while (j < runs.size() && runs[j].top == runs[i].top) ++j;
+        const size_t count = j - i;
+        bool same = bandCount == count && bands[bandStart].bottom == runs[i].top;
+        for (size_t k = 0; same && k < count; ++k)
+            same = bands[bandStart + k].left == runs[i + k].left &&
+                   bands[bandStart + k].right == runs[i + k].right;
+        if (same) {
+            for (size_t k = 0; k < count; ++k) bands[bandStart + k].bottom = runs[i + k].bottom;
+        } else {
+            bandStart = bands.size();
+            bandCount = count;
+            bands.insert(bands.end(), runs.begin() + static_cast<std::ptrdiff_t>(i),
+                         runs.begin() + static_cast<std::ptrdiff_t>(j));
+        }
+        i = j;
+    }
+    return bands;
+}

@@ -21,3 +21,10 @@ struct MaskRect {
 // or inconsistent mask gives none.
 std::vector<MaskRect> ScanMaskRuns(int32_t width, int32_t height,
                                    const std::vector<uint32_t>& pixels);
+
+// The same shape in fewer rectangles: consecutive rows whose runs are identical become one band,
+// one rectangle per run as high as the rows it covers. Takes runs as ScanMaskRuns gives them and
+// keeps their order (bands top to bottom, left to right within a band), so the result is a valid
+// banded rectangle list for a region. The region builder's cost grows with the square of the
+// rectangles' number on some systems.
+std::vector<MaskRect> MergeRowBands(const std::vector<MaskRect>& runs);

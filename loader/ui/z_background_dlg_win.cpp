@@ -7,6 +7,7 @@
 #include "loader/core/loader_logic_win.h"
 #include "loader/res/resource.h"
 #include "loader/ui/mask_region.h"
+#include "loader/ui/mask_region_win.h"
 #include "loader/ui/z_window_dlg_win.h"
 #include "win/gdiplus_win.h"
 
@@ -61,20 +62,9 @@ void ApplyMaskRegion(HBITMAP mask, HDC dc) {
                 pixels.assign(pixels.size(), 0);
             for (uint32_t& p : pixels) p = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
         }
-        const std::vector<MaskRect> runs = ScanMaskRuns(w, h, pixels);
-        // The union of the runs, in one call.
-        std::vector<BYTE> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
-        auto* rgn = reinterpret_cast<RGNDATA*>(data.data());
-        rgn->rdh.dwSize = sizeof(RGNDATAHEADER);
-        rgn->rdh.iType = RDH_RECTANGLES;
-        rgn->rdh.nCount = static_cast<DWORD>(runs.size());
-        rgn->rdh.nRgnSize = static_cast<DWORD>(runs.size() * sizeof(RECT));
-        rgn->rdh.rcBound = {0, 0, w, h};
-        auto* rects = reinterpret_cast<RECT*>(rgn->Buffer);
-        for (size_t i = 0; i < runs.size(); ++i)
-            rects[i] = {runs[i].left, runs[i].top, runs[i].right, runs[i].bottom};
-        HRGN region = runs.empty() ? CreateRectRgn(0, 0, 0, 0)
-                                   : ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rgn);
+        // Equal rows as one band: far fewer rectangles for the region to join.
+        const std::vector<MaskRect> runs = MergeRowBands(ScanMaskRuns(w, h, pixels));
+        HRGN region = CreateMaskRegion(runs);
         if (window && region) {
             // The system owns the region from here on.
             if (!SetWindowRgn(window, region, TRUE)) DeleteObject(region);

@@ -36,10 +36,34 @@ void CZColorStatic::SetTextFont(const std::string& face, uint32_t points) {
     CreateTextFont(FaceFontDescription(face, points), true);
 }
 
+namespace {
+// The text lands on whatever the parent painted, on the main window its transparent colour key:
+// smoothed glyph edges would be blends of the key, shown as a pink fringe. Whole pixels only.
+LOGFONTA Unsmoothed(LOGFONTA description) {
+    description.lfQuality = NONANTIALIASED_QUALITY;
+    return description;
+}
+}  // namespace
+
 void CZColorStatic::CreateTextFont(const LOGFONTA& description, bool redraw) {
     m_font.Reset();
-    m_font = CreateWeightedFont(description, m_bBold != FALSE);
+    m_font = CreateWeightedFont(Unsmoothed(description), m_bBold != FALSE);
     if (redraw) RedrawInParent();
+}
+
+win::Font CZColorStatic::SelectTextFont(HDC dc) const {
+    if (m_font) {
+        SelectObject(dc, m_font.Get());
+        return win::Font();
+    }
+    // No font of its own: the context's current one, without smoothing all the same.
+    LOGFONTA lf = {};
+    HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
+    if (!current || GetObjectA(current, sizeof(lf), &lf) != sizeof(lf)) return win::Font();
+    lf = Unsmoothed(lf);
+    win::Font font(CreateFontIndirectA(&lf));
+    if (font) SelectObject(dc, font.Get());
+    return font;
 }
 
 void CZColorStatic::RedrawInParent() {
@@ -76,12 +100,14 @@ LRESULT CZColorStatic::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     win::PaintDC paint(m_hWnd);
     HDC dc = paint.Get();
     if (!dc) return 0;
+    const int saved = SaveDC(dc);
     SetTextColor(dc, m_crText);
     SetBkMode(dc, TRANSPARENT);
     RECT rc;
     GetClientRect(m_hWnd, &rc);
-    if (m_font) SelectObject(dc, m_font.Get());
+    const win::Font fallback = SelectTextFont(dc);
     DrawTextW(dc, m_strText.c_str(), static_cast<int>(m_strText.size()), &rc, TextFlags());
+    RestoreDC(dc, saved);  // before the fallback font goes
     return 0;
 }
 
@@ -128,11 +154,13 @@ void CZProgress::PaintBar() {
     win::Brush black(CreateSolidBrush(RGB(0, 0, 0)));
     FrameRect(dc, &rc, black.Get());
     if (m_bShowText) {
+        const int saved = SaveDC(dc);
         SetTextColor(dc, m_crText);
-        if (m_font) SelectObject(dc, m_font.Get());
+        const win::Font fallback = SelectTextFont(dc);
         RECT text = rc;
         InflateRect(&text, -2, -2);
         DrawTextW(dc, m_strText.c_str(), static_cast<int>(m_strText.size()), &text, TextFlags());
+        RestoreDC(dc, saved);
     }
 }
 

@@ -37,6 +37,9 @@ protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // DrawText flags from the window style: alignment, and single centred line or word wrap.
     UINT TextFlags() const;
+    // Selects m_font, or else an unsmoothed copy of the context's current font, which is returned
+    // to be kept until the context lets go of it.
+    win::Font SelectTextFont(HDC dc) const;
 };
 
 class CZProgress : public CZColorStatic {

@@ -3,7 +3,8 @@
 // placed (for Loader.exe: the main window and the background window visible on one rectangle and
 // the start button where the skin puts it), then the working set of the process at that moment.
 //   bench_start.exe <rounds> <Loader.exe> <its folder> <start x> <start y> <mini_dialog.exe>
-// Prints one line per start and the medians.
+// A first start (Run=first) and a later start (Run=nofirst) are timed as two series, each against
+// the smallest program. Prints one line per start and the medians of each series.
 
 #include <windows.h>
 #include <psapi.h>
@@ -99,6 +100,10 @@ double Median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+struct Series {
+    std::vector<double> loaderMs, miniMs, loaderMiB, miniMiB;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,27 +113,41 @@ int main(int argc, char** argv) {
     }
     const int rounds = std::atoi(argv[1]);
     const std::string loader = argv[2], folder = argv[3], mini = argv[6];
+    const std::string ini = folder + "\\UpdateConfig.ini";
     const POINT startPlace = {std::atoi(argv[4]), std::atoi(argv[5])};
-    std::vector<double> lt, mt, lw, mw;
-    for (int i = 0; i < rounds; ++i) {
-        // Turns at going first.
-        for (int k = 0; k < 2; ++k) {
-            const bool isLoader = (k == 0) == (i % 2 == 0);
-            const Start s = isLoader ? Measure(loader, folder, 1022, startPlace, true)
-                                     : Measure(mini, "", 1002, POINT{20, 60}, false);
-            if (s.ms < 0) {
-                std::printf("round %d: %s did not show its window\n", i + 1,
-                            isLoader ? "Loader.exe" : "mini_dialog.exe");
-                return 1;
+    // A first start (Run=first: the DirectDraw check and the machine report) and a later one.
+    // The launcher is ended before it could rewrite Run, so each round sets it again.
+    const char* const kinds[2] = {"first", "nofirst"};
+    const char* const labels[2] = {"first start", "later start"};
+    Series series[2];
+    for (int kind = 0; kind < 2; ++kind) {
+        for (int i = 0; i < rounds; ++i) {
+            // Turns at going first.
+            for (int k = 0; k < 2; ++k) {
+                const bool isLoader = (k == 0) == (i % 2 == 0);
+                if (isLoader) WritePrivateProfileStringA("BasicConfig", "Run", kinds[kind], ini.c_str());
+                const Start s = isLoader ? Measure(loader, folder, 1022, startPlace, true)
+                                         : Measure(mini, "", 1002, POINT{20, 60}, false);
+                if (s.ms < 0) {
+                    std::printf("%s, round %d: %s did not show its window\n", labels[kind], i + 1,
+                                isLoader ? "Loader.exe" : "mini_dialog.exe");
+                    return 1;
+                }
+                std::printf("%s, round %d: %-15s %8.1f ms  working set %.1f MiB\n", labels[kind],
+                            i + 1, isLoader ? "Loader.exe" : "mini_dialog.exe", s.ms,
+                            s.workingSetMiB);
+                Series& out = series[kind];
+                (isLoader ? out.loaderMs : out.miniMs).push_back(s.ms);
+                (isLoader ? out.loaderMiB : out.miniMiB).push_back(s.workingSetMiB);
             }
-            std::printf("round %d: %-15s %8.1f ms  working set %.1f MiB\n", i + 1,
-                        isLoader ? "Loader.exe" : "mini_dialog.exe", s.ms, s.workingSetMiB);
-            (isLoader ? lt : mt).push_back(s.ms);
-            (isLoader ? lw : mw).push_back(s.workingSetMiB);
         }
     }
-    std::printf("median: Loader.exe %.1f ms (working set %.1f MiB), mini_dialog.exe %.1f ms "
-                "(working set %.1f MiB), ratio %.2f\n",
-                Median(lt), Median(lw), Median(mt), Median(mw), Median(lt) / Median(mt));
+    for (int kind = 0; kind < 2; ++kind) {
+        const Series& s = series[kind];
+        std::printf("median, %s (Run=%s): Loader.exe %.1f ms (working set %.1f MiB), "
+                    "mini_dialog.exe %.1f ms (working set %.1f MiB), ratio %.2f\n",
+                    labels[kind], kinds[kind], Median(s.loaderMs), Median(s.loaderMiB),
+                    Median(s.miniMs), Median(s.miniMiB), Median(s.loaderMs) / Median(s.miniMs));
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
@@ -124,8 +125,8 @@ Shown Show(HWND dialog) {
 
 class Driven : public CGameSetDialog {
 public:
-    Driven(const DisplayModeSource& modes, const std::string& folder)
-        : CGameSetDialog(nullptr, modes, folder) {}
+    Driven(const DisplayModeSource& modes, const std::string& folder, HWND owner = nullptr)
+        : CGameSetDialog(owner, modes, folder) {}
     Driven() = default;  // the real display and the program's own folder
     HWND m_shown = nullptr;
     HANDLE m_ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -372,28 +373,44 @@ TEST_F(GameSetDialog, WritesTheChoice) {
          {{"FullScreen", "false"}, {"FullScreenWidth", "1680"}, {"FullScreenHeight", "1050"},
           {"WindowedWidth", "800"}, {"WindowedHeight", "600"}, {"TextureSizePercent", "0"},
           {"HDREnabled", "false"}}},
-        {"resolution no mode begins with: empty pair of the current mode only",
+        // Nothing selected in a combo box: the file keeps that value.
+        {"resolution no mode begins with: the file keeps it",
          WindowFile("1600", "1200"), &kModes, [](HWND) {}, Close::Ok,
          {{"FullScreen", "false"}, {"FullScreenWidth", "1680"}, {"FullScreenHeight", "1050"},
-          {"WindowedWidth", ""}, {"WindowedHeight", ""}, {"TextureSizePercent", "1"},
+          {"WindowedWidth", "1600"}, {"WindowedHeight", "1200"}, {"TextureSizePercent", "1"},
+          {"HDREnabled", "false"}}},
+        {"resolution kept while the mode switches: the other pair stays as it was",
+         WindowFile("1600", "1200"), &kModes, [](HWND d) { Click(d, IDC_FULLSCREEN_MODE); },
+         Close::Ok,
+         {{"FullScreen", "true"}, {"FullScreenWidth", "1680"}, {"FullScreenHeight", "1050"},
+          {"WindowedWidth", "1600"}, {"WindowedHeight", "1200"}, {"TextureSizePercent", "1"},
           {"HDREnabled", "false"}}},
         {"texture text found by its beginning", WindowFile("800", "600", "n"), &kModes,
          [](HWND) {}, Close::Ok,
          {{"FullScreen", "false"}, {"FullScreenWidth", "1680"}, {"FullScreenHeight", "1050"},
           {"WindowedWidth", "800"}, {"WindowedHeight", "600"}, {"TextureSizePercent", "2"},
           {"HDREnabled", "false"}}},
-        {"texture text that no entry begins with is written empty",
+        {"texture text that no entry begins with: the file keeps it",
          WindowFile("800", "600", "7"), &kModes, [](HWND) {}, Close::Ok,
          {{"FullScreen", "false"}, {"FullScreenWidth", "1680"}, {"FullScreenHeight", "1050"},
-          {"WindowedWidth", "800"}, {"WindowedHeight", "600"}, {"TextureSizePercent", ""},
+          {"WindowedWidth", "800"}, {"WindowedHeight", "600"}, {"TextureSizePercent", "7"},
+          {"HDREnabled", "false"}}},
+        {"a choice made in both boxes is written as before", WindowFile("1600", "1200", "7"),
+         &kModes,
+         [](HWND d) {
+             Choose(d, IDC_RESOLUTION, "800*600");
+             Choose(d, IDC_TEXTURE, "NORMAL");
+         },
+         Close::Ok,
+         {{"FullScreen", "false"}, {"FullScreenWidth", "1680"}, {"FullScreenHeight", "1050"},
+          {"WindowedWidth", "800"}, {"WindowedHeight", "600"}, {"TextureSizePercent", "2"},
           {"HDREnabled", "false"}}},
         {"no mode of width 800 or more", kFull, &kNarrowModes, [](HWND) {}, Close::Ok,
-         {{"FullScreen", "true"}, {"FullScreenWidth", ""}, {"FullScreenHeight", ""},
+         {{"FullScreen", "true"}, {"FullScreenWidth", "1280"}, {"FullScreenHeight", "1024"},
           {"WindowedWidth", "800"}, {"WindowedHeight", "600"}, {"TextureSizePercent", "2"},
           {"HDREnabled", "true"}}},
-        {"no file: created by the writes", "", &kModes, [](HWND) {}, Close::Ok,
-         {{"FullScreen", "false"}, {"WindowedWidth", ""}, {"WindowedHeight", ""},
-          {"TextureSizePercent", ""}}},
+        {"no file: created by the mode's write alone", "", &kModes, [](HWND) {}, Close::Ok,
+         {{"FullScreen", "false"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,6 +476,59 @@ TEST_F(GameSetDialog, ExitAndCloseBoxWriteNothingAndEscKeepsItOpen) {
         // The controls were read into the fields on 1001, not on the close box.
         EXPECT_EQ(dialog.m_nMode, how == Close::Exit ? 1 : 0);
         EXPECT_EQ(dialog.m_strResolution, how == Close::Exit ? "1280*1024" : "800*600");
+    }
+}
+
+RECT WorkArea() {
+    RECT work = {};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+// As a standard modal dialog of the framework: centred on its owner, kept on the screen's work
+// area; without an owner, centred on the work area.
+TEST_F(GameSetDialog, OpensCentredOnItsOwner) {
+    const RECT work = WorkArea();
+    const struct Case {
+        const char* name;
+        bool owned;
+        RECT owner;  // screen rectangle
+    } cases[] = {
+        {"owner larger than the dialog", true, {340, 322, 940, 702}},
+        {"owner smaller than the dialog", true, {500, 400, 620, 460}},
+        {"owner in the top-left corner: kept on the screen", true, {0, 0, 60, 40}},
+        {"no owner", false, work},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND owner = nullptr;
+        if (c.owned) {
+            owner = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, c.owner.left,
+                                    c.owner.top, c.owner.right - c.owner.left,
+                                    c.owner.bottom - c.owner.top, nullptr, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+            ASSERT_NE(nullptr, owner);
+            uitest::Pump(50);
+        }
+        Driven dialog(kModes, Folder(), owner);
+        RECT at = {};
+        bool shown = false;
+        const Outcome out = RunDialog(dialog, [&](HWND d) {
+            uitest::PumpUntil([&] { return IsWindowVisible(d) != FALSE; }, 2000);
+            shown = IsWindowVisible(d) != FALSE;
+            GetWindowRect(d, &at);
+            CloseBy(d, Close::Exit);
+        });
+        if (owner) DestroyWindow(owner);
+        EXPECT_EQ(out.result, IDOK);
+        EXPECT_TRUE(shown);
+        const int w = at.right - at.left, h = at.bottom - at.top;
+        long left = (c.owner.left + c.owner.right) / 2 - w / 2;
+        long top = (c.owner.top + c.owner.bottom) / 2 - h / 2;
+        left = std::max(work.left, std::min(left, work.right - w));
+        top = std::max(work.top, std::min(top, work.bottom - h));
+        EXPECT_NEAR(at.left, left, 1) << at.left << "," << at.top << " " << w << "x" << h;
+        EXPECT_NEAR(at.top, top, 1) << at.left << "," << at.top << " " << w << "x" << h;
     }
 }
 

@@ -1631,5 +1631,142 @@ TEST_F(LoaderE2E, TheSettingsButtonEditsTheGameSettingsOfTheLaunchersFolder) {
     ExpectEnds(0);
 }
 
+// ---- The background window's picture and mask failures ------------------------------------
+
+// A loaded skin without one of its two background files: the box names the file's full path and
+// the launcher goes on, showing nothing more.
+class SkinFileMissing : public LoaderE2E {
+protected:
+    // The windows' size afterwards, and whether the background window has a shape of its own.
+    void Check(const char* file, int width, int height, bool shaped) {
+        Layout s;
+        s.removeImages = {file};
+        Prepare(s);
+        Script("\"scenario\": \"up_to_date\"");
+        Start();
+        run.ExpectBox("读取文件" + folder + "\\skin\\" + file + "失败!");
+        HWND main = MainWithServers();
+        ASSERT_TRUE(main);
+        HWND background = run.Background(main);
+        ASSERT_TRUE(background);
+        EXPECT_TRUE(run.StaysQuiet(800));
+        EXPECT_EQ(1u, run.boxes.size());
+        RECT b = {}, m = {};
+        GetWindowRect(background, &b);
+        GetWindowRect(main, &m);
+        EXPECT_EQ(width, b.right - b.left);
+        EXPECT_EQ(height, b.bottom - b.top);
+        EXPECT_TRUE(EqualRect(&b, &m));
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(shaped, GetWindowRgn(background, region) != ERROR);
+        DeleteObject(region);
+    }
+};
+
+// Without its picture the windows have no size (and no visible area).
+TEST_F(SkinFileMissing, PictureIsNamedAndTheWindowsHaveNoSize) { Check("background.png", 0, 0, true); }
+
+// Without its mask the window keeps the picture's size with no shape cut from it.
+TEST_F(SkinFileMissing, MaskIsNamedAndTheWindowKeepsThePicturesRectangle) {
+    Check("mask.bmp", 600, 380, false);
+}
+
+// ---- The labels on the main window's colour key --------------------------------------------
+
+// Whether the colour lies between the label's colour and the magenta key in every channel (and
+// is not the label's colour), as smoothed glyph edges drawn onto the key are. The demo picture
+// beneath the labels has no such colour: its red stays below 240 and its blue below 200.
+bool BlendOfTheKey(COLORREF c, COLORREF text) {
+    if (c == text) return false;
+    const int channels[3][2] = {{GetRValue(c), GetRValue(text)},
+                                {GetGValue(c), GetGValue(text)},
+                                {GetBValue(c), GetBValue(text)}};
+    const int key[3] = {255, 0, 255};
+    for (int k = 0; k < 3; ++k) {
+        const int lo = std::min(channels[k][1], key[k]) - 2, hi = std::max(channels[k][1], key[k]) + 2;
+        if (channels[k][0] < lo || channels[k][0] > hi) return false;
+    }
+    return true;
+}
+
+// The demo skin's labels as the player sees them: their text in the skin's colours, with no pixel
+// that mixes a colour with the key (seen before as a pink fringe on every glyph).
+TEST_F(LoaderE2E, LabelsOnTheColourKeyShowNoPinkFringe) {
+    Prepare(Layout());
+    Script("\"scenario\": \"up_to_date\"");
+    Start();
+    HWND main = MainWithServers();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(run.Background(main)) != FALSE; }, 5000));
+    Sleep(500);  // painted
+    const struct Label {
+        int id;
+        COLORREF text;  // demo/make-skin.py
+    } labels[] = {{1017, RGB(255, 236, 170)}, {1018, RGB(220, 230, 255)}, {1019, RGB(220, 230, 255)}};
+    for (const Label& l : labels) {
+        SCOPED_TRACE(l.id);
+        RECT r = {};
+        GetWindowRect(GetDlgItem(main, l.id), &r);
+        HDC screen = GetDC(nullptr);
+        int text = 0, blended = 0;
+        COLORREF first = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF c = GetPixel(screen, x, y);
+                text += c == l.text;
+                if (BlendOfTheKey(c, l.text) && !blended++) first = c;
+            }
+        ReleaseDC(nullptr, screen);
+        EXPECT_GT(text, 40);
+        EXPECT_EQ(0, blended) << "first: " << std::hex << first;
+    }
+}
+
+// ---- The caption buttons of the message boxes ---------------------------------------------
+
+// The close box of every message box (the launcher's and tovrin's) is drawn as the system's
+// caption glyph, a cross from the caption buttons' font: without that font in the prefix the
+// letter standing for it shows instead (a bare "r"). The cross is as wide as it is high and the
+// same mirrored; a letter is neither.
+TEST(CaptionButtons, CloseBoxShowsACross) {
+    const int w = GetSystemMetrics(SM_CXSIZE), h = GetSystemMetrics(SM_CYSIZE);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT r = {0, 0, w, h};
+    ASSERT_TRUE(DrawFrameControl(dc, &r, DFC_CAPTION, DFCS_CAPTIONCLOSE));
+    const COLORREF glyph = GetSysColor(COLOR_BTNTEXT);
+    // The glyph's pixels, inside the button's edge.
+    std::vector<std::string> rows;
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 2; y < h - 2; ++y) {
+        std::string row;
+        for (int x = 2; x < w - 2; ++x) {
+            const bool on = GetPixel(dc, x, y) == glyph;
+            row += on ? '#' : '.';
+            if (on) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+        rows.push_back(row);
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    std::string drawn;
+    for (const std::string& row : rows) drawn += row + "\n";
+    ASSERT_GE(right, left) << "no glyph";
+    EXPECT_GE(right - left, 4) << drawn;
+    EXPECT_EQ(right - left, bottom - top) << drawn;
+    bool mirrored = true;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            mirrored = mirrored && rows[y - 2][x - 2] == rows[y - 2][left + right - x - 2];
+    EXPECT_TRUE(mirrored) << drawn;
+}
+
 }  // namespace
 

@@ -241,6 +241,36 @@ TEST_F(ControlTest, EmptyTextLeavesTheBackground) {
     EXPECT_EQ(TextRows(hl).first, -1);
 }
 
+// The text is drawn in whole pixels: each is the text colour or what the parent painted, never
+// a blend of the two (on the main window the parent's colour is its transparent key), with the
+// skin's font and with the context's own font alike.
+TEST_F(ControlTest, TextHasNoPixelBlendedWithTheBackground) {
+    const int w = 200, h = 24;
+    CZColorStatic skinFont, noFont;
+    HWND hs = MakeStatic(skinFont, SS_LEFT, 10, 10, w, h, 1017);
+    HWND hn = MakeStatic(noFont, SS_LEFT, 10, 40, w, h, 1018);
+    skinFont.m_bBold = TRUE;
+    skinFont.SetTextFont("SimSun", 12);
+    for (CZColorStatic* l : {&skinFont, &noFont}) {
+        l->m_crText = kText;
+        l->SetText(u8"当前版本 1.0.0.3 Wg", true);
+    }
+    PaintNow();
+    for (HWND label : {hs, hn}) {
+        SCOPED_TRACE(label == hs ? "the skin's font" : "no font of its own");
+        const uitest::Snapshot shot(label);
+        int text = 0, blended = 0;
+        for (int y = 0; y < shot.Height(); ++y)
+            for (int x = 0; x < shot.Width(); ++x) {
+                const COLORREF c = shot.At(x, y);
+                text += c == kText;
+                blended += c != kText && c != kBackground;
+            }
+        EXPECT_GT(text, 40);
+        EXPECT_EQ(blended, 0);
+    }
+}
+
 TEST_F(ControlTest, TextIsConvertedFromUtf8) {
     CZColorStatic label;
     MakeStatic(label, SS_LEFT, 10, 10, 100, 20, 1017);

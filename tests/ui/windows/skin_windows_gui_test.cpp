@@ -377,6 +377,42 @@ TEST_F(SkinWindows, PictureMaskColourKeyAndPlaces) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+// Labels draw onto the main window's colour key. On screen every pixel of a label is either the
+// picture seen through the key or the label's own colour: a smoothed glyph edge would be a blend
+// of the key (a pink fringe), which the screen shows as it is.
+TEST_F(SkinWindows, LabelTextOnTheColourKeyHasNoBlendedPixels) {
+    WriteSkin(FullSkin());
+    const COLORREF picture = RGB(0x20, 0x50, 0xA0);  // opaque left half of back.png
+    const COLORREF text = RGB(255, 255, 0);          // the skin's label colour
+    Run([&](CZBackgroundDlg&, CZWindowDlg& main) {
+        HWND m = main.GetSafeHwnd();
+        for (CZColorStatic* label : {&main.m_NowVersion, &main.m_NewVersion}) {
+            label->SetText(u8"当前版本 1.0.0.3 Version", true);
+        }
+        RedrawWindow(m, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump(300);
+        for (int id : {IDC_NOW_VERSION, IDC_NEW_VERSION}) {
+            SCOPED_TRACE(id);
+            const RECT r = WindowRect(GetDlgItem(m, id));
+            HDC screen = GetDC(nullptr);
+            int textPixels = 0, blended = 0;
+            COLORREF firstBlend = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    const COLORREF c = GetPixel(screen, x, y);
+                    if (c == text) {
+                        ++textPixels;
+                    } else if (c != picture) {
+                        if (!blended++) firstBlend = c;
+                    }
+                }
+            ReleaseDC(nullptr, screen);
+            EXPECT_GT(textPixels, 40);
+            EXPECT_EQ(blended, 0) << "first: " << std::hex << firstBlend;
+        }
+    });
+}
+
 // Runs xdotool (a Unix program, which Wine starts as it is) with the arguments; it works on.
 bool XdoTool(const std::string& args) {
     std::string cmd = "Z:\\usr\\bin\\xdotool " + args;
