@@ -108,7 +108,11 @@ endif()
 set(_so_configure "${_so_src}/configure" "--prefix=${_so_install}" --disable-shared
     --enable-static --enable-minimal --disable-dependency-tracking "CC=${CMAKE_C_COMPILER}")
 if(WIN32)
-  list(APPEND _so_configure --host=i686-w64-mingw32 --disable-ssp)
+  # As the programs are built: no build folder in the shipped tovrin.exe (assertion texts and
+  # debug information name the sources), so that two folders give the same bytes. autoconf's
+  # own default flags stay, the map is added; automake refuses a folder with a blank anyway.
+  list(APPEND _so_configure --host=i686-w64-mingw32 --disable-ssp
+       "CFLAGS=-g -O2 -ffile-prefix-map=${_so_root}/=")
 endif()
 set(_so_lib "${_so_install}/lib/libsodium.a")
 
@@ -122,9 +126,14 @@ ExternalProject_Add(libsodium_build
   DOWNLOAD_COMMAND ""
   UPDATE_COMMAND ""
   PATCH_COMMAND ""
-  CONFIGURE_COMMAND ${_so_configure}
+  # make alone would keep objects built with other flags: a new configure starts from clean.
+  CONFIGURE_COMMAND sh -c "[ ! -f Makefile ] || make distclean >/dev/null"
+            COMMAND ${_so_configure}
+  # Installed in the build step, the one that names the library as its product: so the programs
+  # are linked again in the same run when the library changes.
   BUILD_COMMAND make -j4
-  INSTALL_COMMAND make install
+        COMMAND make install
+  INSTALL_COMMAND ""
   BUILD_BYPRODUCTS "${_so_lib}"
   LOG_CONFIGURE TRUE LOG_BUILD TRUE LOG_INSTALL TRUE LOG_OUTPUT_ON_FAILURE TRUE)
 
