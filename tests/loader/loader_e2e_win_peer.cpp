@@ -1334,6 +1334,7 @@ TEST_F(LoaderE2E, VersionNoteThatIsNoVersionWritesNothing) {
     EXPECT_EQ("Loader.exe", Ini(folder, "Tovrin", "UpdateProgramName"));
     ExpectEnds(0);
     EXPECT_TRUE(run.boxes.empty());
+}
 
 // ---- Outside texts: web addresses, the distribution identifier, long server lists --------
 
@@ -1571,4 +1572,3 @@ TEST_F(LoaderE2E, ReadOnlyFolderIsNamedInOneBoxAndTheLauncherGoesOn) {
 }
 
 }  // namespace
-
