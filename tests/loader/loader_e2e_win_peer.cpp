@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1351,7 +1352,9 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 // The game stand-in, copied into a folder of the test as browser.exe and registered in the test
 // prefix as the program that opens http and https addresses, for as long as this object lives.
-// Each start notes its whole command line in game-record.txt beside it.
+// Each start notes its whole command line in game-record.txt beside it. The command it replaces
+// is kept beside ours in the key until it is put back, so that a run stopped before then (killed,
+// timed out) has it put back by the next one instead of leaving the prefix on a program gone.
 class StandInBrowser {
 public:
     explicit StandInBrowser(const std::string& testFolder) : m_folder(testFolder + "\\browser") {
@@ -1359,26 +1362,33 @@ public:
         m_ok = CopyFileA((Tools() + "\\game_standin.exe").c_str(), Program().c_str(), FALSE) != 0;
         const std::string command = "\"" + Program() + "\" \"%1\"";
         for (const char* scheme : {"http", "https"}) {
-            const std::string key = std::string(scheme) + "\\shell\\open\\command";
-            Saved saved{key, false, {}};
-            char old[1024] = {};
-            LONG size = sizeof(old);
-            if (RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), old, &size) == ERROR_SUCCESS) {
-                saved.had = true;
-                saved.value = old;
+            HKEY key = nullptr;
+            const std::string path = std::string(scheme) + "\\shell\\open\\command";
+            if (RegCreateKeyA(HKEY_CLASSES_ROOT, path.c_str(), &key) != ERROR_SUCCESS) {
+                m_ok = false;
+                continue;
             }
+            Saved saved{path, false, {}};
+            if (!Read(key, kKept, saved.value, saved.had) && !Read(key, nullptr, saved.value, saved.had)) {
+                RegCloseKey(key);
+                m_ok = false;
+                continue;
+            }
+            const std::string kept = saved.had ? "1" + saved.value : "0";
+            m_ok = m_ok && Write(key, kKept, kept) && Write(key, nullptr, command);
+            RegCloseKey(key);
             m_saved.push_back(saved);
-            m_ok = m_ok && RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, command.c_str(),
-                                        static_cast<DWORD>(command.size())) == ERROR_SUCCESS;
         }
     }
     ~StandInBrowser() {
         for (const Saved& s : m_saved) {
-            if (s.had)
-                RegSetValueA(HKEY_CLASSES_ROOT, s.key.c_str(), REG_SZ, s.value.c_str(),
-                             static_cast<DWORD>(s.value.size()));
-            else
+            HKEY key = nullptr;
+            if (!s.had) {
                 RegDeleteKeyA(HKEY_CLASSES_ROOT, s.key.c_str());
+            } else if (RegOpenKeyA(HKEY_CLASSES_ROOT, s.key.c_str(), &key) == ERROR_SUCCESS) {
+                if (Write(key, nullptr, s.value)) RegDeleteValueA(key, kKept);
+                RegCloseKey(key);
+            }
         }
     }
     bool Ready() const { return m_ok; }
@@ -1394,11 +1404,40 @@ public:
     }
 
 private:
+    // "1" and the command replaced, or "0" when there was none.
+    static constexpr const char* kKept = "loader-e2e-replaced";
     struct Saved {
         std::string key;
         bool had;
         std::string value;
     };
+    // With a null name the key's own value: true, `had` saying whether there is one. With kKept
+    // the command kept by a run not yet ended: true when there is one, `had` and `value` as kept.
+    // False when the value cannot be read.
+    static bool Read(HKEY key, const char* name, std::string& value, bool& had) {
+        char data[4096] = {};
+        DWORD type = 0, size = sizeof(data) - 1;
+        const LONG rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+        if (rc == ERROR_FILE_NOT_FOUND) {
+            had = false;
+            value.clear();
+            return name == nullptr;
+        }
+        if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+        value.assign(data, strnlen(data, size));
+        if (name == nullptr) {
+            had = true;
+            return true;
+        }
+        had = !value.empty() && value[0] == '1';
+        value = had ? value.substr(1) : std::string();
+        return true;
+    }
+    static bool Write(HKEY key, const char* name, const std::string& value) {
+        return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                              static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+    }
+
     std::string m_folder;
     bool m_ok = false;
     std::vector<Saved> m_saved;
@@ -1769,4 +1808,3 @@ TEST(CaptionButtons, CloseBoxShowsACross) {
 }
 
 }  // namespace
-

@@ -2,7 +2,8 @@
 """scripts/check-skin on the demo's skin and on broken copies of it, and its XML reader held
 against the launcher's own (interface_config_dump, built from the launcher's sources).
 
-  check_skin_test.py [--dump PATH-OF-interface_config_dump] [unittest arguments]
+  check_skin_test.py [--dump PATH-OF-interface_config_dump]
+                     [--web-address-dump PATH-OF-web_address_dump] [unittest arguments]
 """
 
 import importlib.machinery
@@ -22,6 +23,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 CHECK = os.path.join(ROOT, "scripts", "check-skin")
 CORPUS = os.path.join(ROOT, "tests", "fuzz", "corpus", "interface_config_fuzz")
 DUMP = None
+WEB_ADDRESS_DUMP = None
 
 
 def load(name, path):
@@ -182,10 +184,21 @@ CASES = [
      ["Control1026 (GameBBS): the address 'https:///x' is not one"]),
     ("pane_on_a_file", lambda d: set_attr(d, "Kind1029", "URL", "file:///c:/x.html"), 0, [],
      ["Control1029 (Browser1029): the address 'file:///c:/x.html' is not one the launcher opens"
-      " (http or https, a host, no blank, quote or <>^`|{}\\): the pane stays empty"]),
-    ("distribution_id_with_a_quote", lambda d: write(os.path.join(d, "DistributeID.dat"), b'x"y'), 0, [],
-     ["Control1023 (RegisterAccount): the address 'http://127.0.0.1:9/register?utm_medium=x\"y' "
-      "(with DistributeID.dat's identifier) is not one"]),
+      " (http or https, a host, a port up to 65535, only address characters: no blank, quote,"
+      " control or non-ASCII byte, none of <>^`|{}\\, '%' only before two hex digits):"
+      " the pane stays empty"]),
+    # Refused by the launcher although nothing in them breaks a command line.
+    ("link_with_a_lone_percent", lambda d: set_attr(d, "Kind1037", "URL", "http://example.com/100%"), 0, [],
+     ["Control1037 (Movie): the address 'http://example.com/100%' is not one"]),
+    ("link_with_a_port_too_large", lambda d: set_attr(d, "Kind1039", "URL", "http://example.com:65536/"), 0, [],
+     ["Control1039 (RankingList): the address 'http://example.com:65536/' is not one"]),
+    ("pane_with_a_name_in_936", lambda d: set_attr(d, "Kind1028", "URL", "http://example.com/新闻.html".encode("gbk")), 0,
+     [], ["Control1028 (Browser1028): the address 'http://example.com/"]),
+    ("link_with_an_at_sign_in_the_user", lambda d: set_attr(d, "Kind1040", "URL", "http://a@b@example.com/"), 0, [],
+     ["Control1040 (PathDownload): the address 'http://a@b@example.com/' is not one"]),
+    # The identifier goes in percent-encoded, so a quote in it leaves the address one.
+    ("distribution_id_with_a_quote", lambda d: write(os.path.join(d, "DistributeID.dat"), b'x" --y "z\r\n'), 0,
+     [], []),
     ("numbers_and_flags_read_leniently", lambda d: (set_attr(d, "Control1024", "Width", "116px"),
                                                      set_attr(d, "Control1031", "Shown", "yes")), 0, [],
      ["Control1024 (GameConfig): Width='116px' is no plain number; the launcher reads it as 116",
@@ -266,6 +279,61 @@ class BrokenCopies(unittest.TestCase):
                         self.assertEqual([], got, out)
                     for text in wanted:
                         self.assertTrue(any(text in line for line in got), "%r not in:\n%s" % (text, out))
+
+
+class WebAddressRule(unittest.TestCase):
+    """The check's web-address rule against the launcher's (web_address_dump), on the web-address
+    fuzz target's seeds, the cases below and mutants of them."""
+
+    # The fuzz target's starts, chosen by the first byte of each seed.
+    STARTS = [b"", b"http://", b"https://", b"HTTP://h", b"http://[", b"http://u:p@h:80/",
+              b"http://127.0.0.1:9/?utm_medium="]
+    ADDRESSES = [b"http://x", b"HTTPS://u:p@h:8080/a%20b?q=(1)#f", b"http://[::1]:80/", b"http://[::1]",
+                 b"http://[::1]x/", b"http://[]/", b"http://[fe80::1%25e]/", b"http://h:/", b"http://h:0",
+                 b"http://h:65535", b"http://h:65536", b"http://h:000080", b"http://:80/", b"http:///a",
+                 b"http://@h/", b"http://u@/", b"http://a@b@c/", b"http://u\"@h/", b"http://h/a@b:c[d]",
+                 b"http://h?x@y", b"http://h#a#b", b"http://a&b/", b"http://a[b]/", b"http://h/%", b"http://h/%2",
+                 b"http://h/%zz", b"http://h/%41", b"http://h/\xe4\xb8\xad", b"http://\xe4\xb8\xad/", b"http://h/ ",
+                 b"http://h/\x7f", b"http://h\\x/", b"javascript:alert(1)", b"file:///c:/a", b"https", b"hTtPs://h"]
+    PIECES = [b"", b"%", b"%4", b"%41", b"@", b":", b"::", b"[", b"]", b"/", b"?", b"#", b"8080", b"99999",
+              b"\"", b" ", b"\t", b"\x80", b"\xff", b"&", b"|", b"\\", b"~", b"_", b"-", b".", b"a"]
+
+    def test_the_check_judges_addresses_as_the_launcher_does(self):
+        if not WEB_ADDRESS_DUMP:
+            self.skipTest("needs --web-address-dump")
+        addresses = list(self.ADDRESSES)
+        seeds = os.path.join(ROOT, "tests", "fuzz", "corpus", "web_address_fuzz")
+        for name in sorted(os.listdir(seeds)):
+            with open(os.path.join(seeds, name), "rb") as f:
+                data = f.read()
+            if data:
+                addresses.append(self.STARTS[data[0] % len(self.STARTS)] + data[1:])
+        rnd = random.Random(16)
+        for base in list(addresses):
+            for _ in range(60):
+                a = bytearray(base)
+                for _ in range(rnd.randint(1, 3)):
+                    at = rnd.randrange(len(a) + 1)
+                    if rnd.random() < 0.6:
+                        a[at:at] = rnd.choice(self.PIECES)
+                    else:
+                        del a[at:at + rnd.randint(1, 3)]
+                addresses.append(bytes(a))
+        r = subprocess.run([WEB_ADDRESS_DUMP], input="".join(a.hex() + "\n" for a in addresses),
+                           capture_output=True, text=True, check=True)
+        theirs = r.stdout.split()
+        self.assertEqual(len(addresses), len(theirs))
+        accepted = 0
+        for address, judged in zip(addresses, theirs):
+            self.assertEqual(judged == "1", check_skin.is_web_address(address), address)
+            accepted += judged == "1"
+        # Both answers must be common, or the comparison says little.
+        self.assertGreater(accepted, 100)
+        self.assertGreater(len(addresses) - accepted, 100)
+
+    def test_the_identifier_is_encoded_as_the_launcher_encodes_it(self):
+        self.assertEqual(b"demo-7", check_skin.percent_encode(b"demo-7"))
+        self.assertEqual(b"Az09-._~%22%20%25%0D%0A%E4%FF", check_skin.percent_encode(b'Az09-._~" %\r\n\xe4\xff'))
 
 
 class Reader(unittest.TestCase):
@@ -355,8 +423,11 @@ class Reader(unittest.TestCase):
 
 if __name__ == "__main__":
     args = sys.argv[1:]
-    if len(args) >= 2 and args[0] == "--dump":
-        DUMP = args[1]
+    while len(args) >= 2 and args[0] in ("--dump", "--web-address-dump"):
+        if args[0] == "--dump":
+            DUMP = args[1]
+        else:
+            WEB_ADDRESS_DUMP = args[1]
         args = args[2:]
     try:
         unittest.main(argv=[sys.argv[0]] + args, verbosity=1)
