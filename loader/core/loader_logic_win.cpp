@@ -111,6 +111,7 @@ void CLoaderLogic::StartServerLink() {
 }
 
 void CLoaderLogic::Refresh() {
+    if (m_bQuitting) return;
     CLoaderSettings& s = Settings();
     CZStartButton& start = m_pOwner->m_StartGame;
     if (s.m_strFileVersion != s.m_strLatestVersion) {
@@ -177,6 +178,10 @@ void CLoaderLogic::ApplyView(const NotifyView& view) {
 LRESULT CLoaderLogic::HandleUpdateNotify(WPARAM wParam) {
     auto* record = reinterpret_cast<LoaderNotify*>(wParam);
     if (!record) return 0;
+    if (m_bSettingsReleased) {
+        FreeLoaderNotify(record);
+        return 0;
+    }
     const NotifyView view =
         DecideUpdateNotify(*record, Settings(), m_pOwner->m_TotalProgress.m_bShowText);
     FreeLoaderNotify(record);
@@ -189,6 +194,10 @@ LRESULT CLoaderLogic::HandleUpdateNotify(WPARAM wParam) {
 LRESULT CLoaderLogic::HandleVersionNote(WPARAM wParam) {
     auto* record = reinterpret_cast<LoaderNotify*>(wParam);
     if (!record) return 0;
+    if (m_bSettingsReleased) {
+        FreeLoaderNotify(record);
+        return 0;
+    }
     const int32_t code = record->code;
     const std::string text = RecordText(*record);
     FreeLoaderNotify(record);
@@ -445,6 +454,7 @@ void CLoaderLogic::ConfirmQuit() {
         if (running) CloseHandle(running);
         return;
     }
+    m_bQuitting = true;
     // None ran at the question, but one may have been started while it was open.
     if (!running) running = DuplicateThreadHandle(m_hUpdateThread);
     bool updateEnded = false;
@@ -463,8 +473,26 @@ void CLoaderLogic::ConfirmQuit() {
     }
     const bool linkEnded =
         !m_socket.m_hThread || WaitForSingleObject(m_socket.m_hThread, 0) == WAIT_OBJECT_0;
-    if ((!m_bUpdateStarted || updateEnded) && linkEnded) CLoaderSettings::Destroy();
+    if ((!m_bUpdateStarted || updateEnded) && linkEnded) {
+        // What the component posted until it ended (the version it reached, its completion)
+        // would otherwise be handled after the release, by the main loop before the quit.
+        TakeQueuedComponentRecords();
+        CLoaderSettings::Destroy();
+        m_bSettingsReleased = true;
+    }
     PostQuitMessage(0);
+}
+
+void CLoaderLogic::TakeQueuedComponentRecords() {
+    const HWND window = MainWindow();
+    if (!window) return;
+    MSG msg;
+    // One range, so that they are taken in the order they were posted.
+    while (PeekMessageA(&msg, window, WM_LOADER_NOTIFY, WM_LOADER_VERSION, PM_REMOVE)) {
+        bool handled = false;
+        if (msg.message == WM_LOADER_NOTIFY || msg.message == WM_LOADER_VERSION)
+            ForwardLoaderMessage(*this, msg.message, msg.wParam, handled);
+    }
 }
 
 LRESULT ForwardLoaderMessage(CLoaderLogic& logic, UINT message, WPARAM wParam, bool& handled) {

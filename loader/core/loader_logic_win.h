@@ -91,9 +91,17 @@ private:
     // Writes FileVersion into BasicConfig of UpdateConfig.ini in the executable's folder.
     void WriteFileVersion(const std::string& version) const;
     void StartTovrin(const std::string& commandLine);
+    // After Yes at quit, before the settings object is released: the update component's records
+    // that are still queued, handled while the settings object is there.
+    void TakeQueuedComponentRecords();
     // A reply with a text that may not be used: one box that names none of them, the quit
     // message, and nothing stored, written or started.
     bool RefuseReply();
+
+    // Set by Yes at quit: the view's refresh starts nothing more (no installers, no update).
+    bool m_bQuitting = false;
+    // Set once the quit step has released the settings object: later records are dropped.
+    bool m_bSettingsReleased = false;
 };
 
 // The one routine through which both windows hand the eight launcher messages to the controller.

@@ -777,6 +777,85 @@ TEST_F(LogicWin, QuitAnsweredAfterAnUpdateStartedWhileAskingStopsAndWaitsForIt) 
     Logic().m_hUpdateThread = nullptr;
 }
 
+// What the component posts while it stops (after Yes, before its thread ends) waits in the queue
+// behind the quit step; the main loop hands it to the controller before it sees the quit message.
+// It is taken while the settings object is still there: the version it reached goes into the
+// launcher's own UpdateConfig.ini, and nothing is started any more (no prerequisite installers).
+TEST_F(LogicWin, RecordsPostedWhileTheComponentStopsAreTakenBeforeTheSettingsGo) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* fileVersion;
+    };
+    const Case cases[] = {
+        {"the version reached", "block\r\nversion 1 1.0.0.2\r\n", "1.0.0.2"},
+        {"the update complete", "block\r\nnotify 10 0 100 100 complete\r\n", "1.0.0.3"},
+    };
+    char saved[MAX_PATH] = {0};
+    GetCurrentDirectoryA(MAX_PATH, saved);
+    // A write that misses the launcher's folder would land in the current drive's root.
+    ASSERT_TRUE(SetCurrentDirectoryA(dir_.Path().c_str()));
+    const std::string stray = dir_.Path().substr(0, 2) + "\\UpdateConfig.ini";
+    DeleteFileA(stray.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_ = CLoaderSettings::Instance();
+        s_->m_strExeDir = dir_.Path();
+        s_->m_strGameProcessName = "game.exe";
+        s_->m_strInstallPhysXLib = "checking";
+        s_->m_strFileVersion = "1.0.0.1";
+        s_->m_strLatestVersion = "1.0.0.3";
+        s_->m_strDownLoadNowSureQuit = L"still updating, quit?";
+        const std::string ini = dir_.File("UpdateConfig.ini");
+        WritePrivateProfileStringA("BasicConfig", "FileVersion", "1.0.0.1", ini.c_str());
+        ComponentScript(c.script);
+        for (const char* name : {"pellmark-received.txt", "pellmark-log.txt"})
+            DeleteFileA(Beside(name).c_str());
+        ForwardToController();
+        Logic().m_nState = STATE_REPLY_DONE;
+        Logic().StartGameOrUpdate();
+        // Our own handle: a completion releases the controller's.
+        HANDLE thread = nullptr;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), Logic().m_hUpdateThread,
+                                    GetCurrentProcess(), &thread, 0, FALSE, DUPLICATE_SAME_ACCESS));
+        ASSERT_TRUE(WaitComponentStarted());
+        {
+            BoxAnswerer boxes({IDYES});
+            Logic().ConfirmQuit();
+            boxes.Join();
+            ASSERT_EQ(boxes.seen.size(), 1u);
+        }
+        EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+        // The main loop: what was posted before the quit message, then the quit message.
+        std::vector<Posted> later;
+        bool quit = false;
+        for (DWORD start = GetTickCount(); !quit && GetTickCount() - start < 5000;) {
+            MSG msg;
+            if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                Sleep(10);
+                continue;
+            }
+            if (msg.message == WM_QUIT) quit = true;
+            else if (msg.message == WM_LOADER_STATUS)
+                later.push_back({msg.message, 0, 0, reinterpret_cast<LoaderNotify*>(msg.wParam)->text});
+            DispatchMessageA(&msg);
+        }
+        EXPECT_TRUE(quit);
+        EXPECT_EQ(IniValue(ini, "FileVersion"), c.fileVersion);
+        EXPECT_EQ(GetFileAttributesA(stray.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(later.empty()) << later.front().text;
+        EXPECT_EQ(ComponentLog(), "start\r\nstop\r\nunblocked\r\nposted " +
+                                      std::string(c.script[7] == 'v' ? "version 1" : "notify 10") +
+                                      "\r\nreturn\r\n");
+        CloseHandle(thread);
+        DeleteFileA(stray.c_str());
+        // The next case runs a new launcher.
+        s_forwardTo = nullptr;
+        dlg_ = std::make_unique<CZWindowDlg>(owner_);
+    }
+    SetCurrentDirectoryA(saved);
+}
+
 // The settings object stays while a worker may still reach it: after code 10 the component may
 // still be inside OnStartExecute, and before the version reply the link thread still retries.
 TEST_F(LogicWin, QuitKeepsTheSettingsWhileAWorkerMayStillUseThem) {

@@ -536,6 +536,21 @@ TEST_F(SkinWindows, MissingImagesInOneBoxAndHiddenEntries) {
     EXPECT_EQ(want.substr(0, 9), "读取文件:");
 }
 
+// The skin's picture or mask cannot be read: each is named in a box of its own, and the launcher
+// comes up all the same.
+TEST_F(SkinWindows, AMissingPictureOrMaskIsNamedInABox) {
+    const char* const files[] = {"skin\\back.png", "skin\\mask.bmp"};
+    for (const char* gone : files) {
+        SCOPED_TRACE(gone);
+        SetUp();  // every file afresh
+        WriteSkin(FullSkin());
+        ASSERT_TRUE(DeleteFileA(Path(gone).c_str()));
+        const auto boxes = Run([](CZBackgroundDlg&, CZWindowDlg&) {});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "读取文件" + Path(gone) + "失败!");
+    }
+}
+
 TEST_F(SkinWindows, LinkButtonsOpenWebAddressesOnly) {
     WriteSkin(FullSkin());
     std::vector<std::string> opened;
