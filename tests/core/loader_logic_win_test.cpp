@@ -21,6 +21,7 @@
 #include "loader/core/update_component.h"
 #include "loader/ui/z_window_dlg_win.h"
 #include "tests/core/core_test_files.h"
+#include "tests/peers/record_file_win.h"
 
 namespace {
 
@@ -180,12 +181,7 @@ protected:
         std::ofstream(Beside("pellmark-script.txt"), std::ios::binary | std::ios::trunc) << script;
     }
     std::string ComponentLog() const { return ReadFile(Beside("pellmark-log.txt")); }
-    bool WaitComponentStarted() {
-        const std::string received = Beside("pellmark-received.txt");
-        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(10))
-            if (GetFileAttributesA(received.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-        return false;
-    }
+    bool WaitComponentStarted() { return record::Wait(Beside("pellmark-received.txt"), 10000); }
     // From here on the main window hands the launcher messages that it receives to the
     // controller, as the real one does, so that a message box's loop dispatches them.
     void ForwardToController() {
@@ -443,9 +439,11 @@ TEST_F(LogicWin, TheGameStartsWithItsCommandLineAfterTheChosenServerIsWritten) {
     const std::string xml = exeDir_ + "\\game_client_config.xml";
     DeleteFileA(xml.c_str());
     // The game stands in as the command interpreter, found by the program search; its arguments
-    // (the launcher's own) make it leave a mark.
+    // (the launcher's own) make it leave a mark, written aside and moved into place whole (a
+    // redirection alone creates the file before the echo fills it).
+    const std::string ran = dir_.File("ran.txt");
     s_->m_strGameProcessName = "cmd.exe";
-    s_->m_strGameArgs = "/c echo ran>\"" + dir_.File("ran.txt") + "\"";
+    s_->m_strGameArgs = "/c echo ran>\"" + ran + ".part\"&&move \"" + ran + ".part\" \"" + ran + "\"";
     s_->m_strWelcomeMessage = "welcome";
 
     // Without game_client_config.xml: the parser's text in a box, no game, no quit.
@@ -468,11 +466,9 @@ TEST_F(LogicWin, TheGameStartsWithItsCommandLineAfterTheChosenServerIsWritten) {
     Logic().StartGameOrUpdate();
     EXPECT_TRUE(TookQuit());
     EXPECT_EQ(s_->m_strGameProcessName, "cmd.exe " + s_->m_strGameArgs);
-    for (DWORD start = GetTickCount();
-         GetFileAttributesA(dir_.File("ran.txt").c_str()) == INVALID_FILE_ATTRIBUTES &&
-         GetTickCount() - start < 10000;)
-        Sleep(20);
-    EXPECT_EQ(ReadFile(dir_.File("ran.txt")), "ran\r\n");
+    std::string mark;
+    EXPECT_TRUE(record::Wait(ran, 10000, &mark));
+    EXPECT_EQ(mark, "ran\r\n");
     EXPECT_EQ(ReadFile(xml), content);
     DeleteFileA(xml.c_str());
 }

@@ -17,6 +17,7 @@
 #include "loader/core/prerequisites_win.h"
 #include "tests/core/core_test_files.h"
 #include "tests/peers/prereq_fake_ddraw_win.h"
+#include "tests/peers/record_file_win.h"
 
 using coretest::TempDir;
 
@@ -38,16 +39,8 @@ std::string PeerFile(const char* name) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ReadAll(const std::string& path) {
-    std::string data;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return data;
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &n, nullptr) && n > 0) data.append(buffer, n);
-    CloseHandle(file);
-    return data;
-}
+// Shares delete too: the installer stand-in's notes are still held by their rename when they appear.
+std::string ReadAll(const std::string& path) { return record::Read(path); }
 
 bool KeyExists(const char* key) {
     HKEY h = nullptr;

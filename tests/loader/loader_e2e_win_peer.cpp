@@ -24,6 +24,7 @@
 
 #include "tests/link/link_test_support_win.h"
 #include "tests/peers/read_only_folder_win.h"
+#include "tests/peers/record_file_win.h"
 
 namespace {
 
@@ -41,17 +42,8 @@ bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::string data;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return data;
-    char buf[65536];
-    DWORD n = 0;
-    while (ReadFile(f, buf, sizeof(buf), &n, nullptr) && n > 0) data.append(buf, n);
-    CloseHandle(f);
-    return data;
-}
+// Shares delete too: a stand-in's record is still held by its rename when it appears.
+std::string ReadAll(const std::string& path) { return record::Read(path); }
 
 bool WriteAll(const std::string& path, const std::string& data) {
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -461,7 +453,7 @@ protected:
     }
 
     std::string Game() { return ReadAll(folder + "\\game-record.txt"); }
-    bool WaitGame() { return WaitFor([&] { return Exists(folder + "\\game-record.txt"); }, 10000); }
+    bool WaitGame() { return record::Wait(folder + "\\game-record.txt", 10000); }
     std::string ComponentLog() { return ReadAll(folder + "\\pellmark-log.txt"); }
     bool WaitLog(const std::string& line, DWORD ms = 15000) {
         return WaitFor([&] {
@@ -672,9 +664,10 @@ TEST_F(LoaderE2E, PatchHandsThePlanToTheComponentFollowsItsProgressAndThenStarts
     EXPECT_FALSE(Exists(folder + "\\pellmark-received.txt"));  // waits for the click
 
     Click(main, 1022);
-    ASSERT_TRUE(WaitFor([&] { return Exists(folder + "\\pellmark-received.txt"); }, 10000));
+    std::string received;
+    ASSERT_TRUE(record::Wait(folder + "\\pellmark-received.txt", 10000, &received));
     std::string window;
-    EXPECT_EQ(kPatchReceived, Received(ReadAll(folder + "\\pellmark-received.txt"), &window));
+    EXPECT_EQ(kPatchReceived, Received(received, &window));
     EXPECT_EQ(std::to_string(reinterpret_cast<uintptr_t>(run.Background(main))), window);
     EXPECT_TRUE(Exists(folder + "\\temp"));
 
@@ -743,13 +736,13 @@ TEST_F(LoaderE2E, UnknownSubtypeLeavesTheStartButtonToStartAnEmptyUpdate) {
     }, 10000));
     // Nothing on screen tells when the reply has been handled; until then a click does nothing.
     bool received = false;
+    std::string plan;
     for (int i = 0; i < 10 && !received; ++i) {
         Click(main, 1022);
-        received = WaitFor([&] { return Exists(folder + "\\pellmark-received.txt"); }, 1000);
+        received = record::Wait(folder + "\\pellmark-received.txt", 1000, &plan);
     }
     ASSERT_TRUE(received);
-    EXPECT_EQ("class #32770\ninfo :1.0.0.3::::0:\nend\n",
-              Received(ReadAll(folder + "\\pellmark-received.txt"), nullptr));
+    EXPECT_EQ("class #32770\ninfo :1.0.0.3::::0:\nend\n", Received(plan, nullptr));
     Click(main, 1027);
     run.ExpectBox(Ansi("DownLoadNowSureQuit"), IDYES);
     ExpectEnds(0);
@@ -849,9 +842,9 @@ TEST_F(LoaderE2E, SelfUpdateThroughTheRealUpdaterFtpAnd7ZipReachesTheNextProgram
     run.ExpectBox(Ansi("TovrinInfo"));
     ExpectEnds(0);
     // tovrin.exe fetches the archive, unpacks the new Loader.exe over the old one and starts it.
-    ASSERT_TRUE(WaitFor([&] { return Exists(folder + "\\next-ran.txt"); }, 60000))
-        << "the next program did not run";
-    EXPECT_EQ("ran\r\n" + folder + "\\Loader.exe\r\n", ReadAll(folder + "\\next-ran.txt"));
+    std::string ran;
+    ASSERT_TRUE(record::Wait(folder + "\\next-ran.txt", 60000, &ran)) << "the next program did not run";
+    EXPECT_EQ("ran\r\n" + folder + "\\Loader.exe\r\n", ran);
     EXPECT_EQ("2.0.0.0", Ini(folder, "BasicConfig", "UpdateExeVersion"));
     EXPECT_EQ("1.0.0.3", Ini(folder, "BasicConfig", "FileVersion"));
 }
@@ -1397,9 +1390,12 @@ public:
     // is taken away, so that every start is seen once.
     std::string NextStart(DWORD ms) {
         const std::string record = m_folder + "\\game-record.txt";
-        if (!WaitFor([&] { return Exists(record); }, ms)) return "";
-        const std::string line = Field(ReadAll(record), "cmdline");
+        std::string note;
+        if (!record::Wait(record, ms, &note)) return "";
+        const std::string line = Field(note, "cmdline");
+        // While the rename still holds the record, its deletion waits for that handle's close.
         DeleteFileA(record.c_str());
+        WaitFor([&] { return !Exists(record); }, 5000);
         return line;
     }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/link/link_test_support_win.h"
+#include "tests/peers/record_file_win.h"
 
 namespace {
 
@@ -19,19 +20,6 @@ using linktest::Peer;
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
-}
-
-std::string ReadAll(const std::string& path) {
-    std::string data;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return data;
-    char buf[4096];
-    DWORD n = 0;
-    while (ReadFile(f, buf, sizeof(buf), &n, nullptr) && n > 0)
-        data.append(buf, n);
-    CloseHandle(f);
-    return data;
 }
 
 template <class Condition>
@@ -127,9 +115,9 @@ TEST(Package, UnpackedWithItsExampleConfigurationTheLauncherStartsTheGame) {
         PostMessageA(GetDlgItem(main, 1022), BM_CLICK, 0, 0);
         EXPECT_TRUE(WaitFor(exited, 20000)) << "Loader.exe did not end after the start";
         const std::string record = folder + "\\game-record.txt";
-        ASSERT_TRUE(WaitFor(
-            [&] { return GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000));
-        const std::string note = ReadAll(record);
+        // Read sharing delete: the stand-in's rename still holds the record when it appears.
+        std::string note;
+        ASSERT_TRUE(record::Wait(record, 10000, &note));
         EXPECT_EQ(game + " ", Field(note, "cmdline"));
         EXPECT_EQ("10.1.0.1:7000", Field(note, "address"));
         DWORD code = 1;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "tests/peers/record_file_win.h"
 #include "tinyxml.h"
 
 namespace {
@@ -42,13 +43,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::string note = "cmdline " + std::string(GetCommandLineA()) + "\r\nfolder " + folder +
                              "\r\ncwd " + cwd + "\r\nshow " + show + "\r\naddress " +
                              LoginAddress(folder + "\\game_client_config.xml") + "\r\n";
-    const std::string target = folder + "\\game-record.txt";
-    const std::string partial = target + ".part";
-    HANDLE file = CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 1;
-    DWORD written = 0;
-    WriteFile(file, note.data(), static_cast<DWORD>(note.size()), &written, nullptr);
-    CloseHandle(file);
-    return MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
+    return record::Write(folder + "\\game-record.txt", note) ? 0 : 1;
 }

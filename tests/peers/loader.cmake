@@ -18,6 +18,7 @@ if(WIN32)
 
   add_executable(game_standin WIN32 ${CMAKE_CURRENT_LIST_DIR}/game_standin_win.cpp)
   target_link_libraries(game_standin PRIVATE tinyxml)
+  target_include_directories(game_standin PRIVATE ${PROJECT_SOURCE_DIR})
 
   add_executable(mini_dialog WIN32 ${CMAKE_CURRENT_LIST_DIR}/mini_dialog_win.cpp)
 endif()

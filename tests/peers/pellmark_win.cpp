@@ -27,6 +27,7 @@
 
 #include "loader/ui/z_button_win.h"
 #include "loader/ui/z_color_static_win.h"
+#include "tests/peers/record_file_win.h"
 #include "win/ole_control_win.h"
 
 namespace {
@@ -45,17 +46,6 @@ std::string Beside(const std::string& name) {
 void AppendLog(const std::string& line) {
     std::ofstream out(Beside("pellmark-log.txt"), std::ios::binary | std::ios::app);
     out << line << "\r\n";
-}
-
-// Appears whole or not at all for a test that polls for it.
-[[maybe_unused]] void WriteWhole(const std::string& name, const std::string& data) {
-    const std::string target = Beside(name);
-    const std::string partial = target + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << data;
-    }
-    MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 [[maybe_unused]] std::string Hex(const unsigned char* bytes, size_t n) {
@@ -244,7 +234,7 @@ int __cdecl OnStartExecute(HWND window, UpdateFileList* ftpFiles, UpdateFileList
             for (const auto& d : *digests)
                 got << "digest " << d.first << " " << Hex(d.second.data(), d.second.size()) << "\r\n";
         got << "end\r\n";
-        WriteWhole("pellmark-received.txt", got.str());
+        record::Write(Beside("pellmark-received.txt"), got.str());
         RunScript(window);
         AppendLog("return");
     } catch (...) {

@@ -7,24 +7,15 @@
 
 #include <string>
 
+#include "tests/peers/record_file_win.h"
+
 namespace {
 
 std::string g_folder;
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Written whole or not at all, for a test that polls for it.
-void Note(const char* name, const std::string& text) {
-    const std::string target = g_folder + "\\" + name;
-    const std::string partial = target + ".part";
-    HANDLE file = CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
-}
+void Note(const char* name, const std::string& text) { record::Write(g_folder + "\\" + name, text); }
 
 }  // namespace
 

@@ -21,6 +21,7 @@ if(WIN32)
   add_custom_target(prereq_physx_package ALL DEPENDS ${PREREQ_PEER_DIR}/PhysX_Game_installer_280.msi)
 
   add_executable(prereq_installer_standin WIN32 ${peers_src}/prereq_installer_standin_win.cpp)
+  target_include_directories(prereq_installer_standin PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(prereq_installer_standin PROPERTIES
     OUTPUT_NAME WindowsInstaller-KB893803-v2-x86 RUNTIME_OUTPUT_DIRECTORY ${PREREQ_PEER_DIR})
 

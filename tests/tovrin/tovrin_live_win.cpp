@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/peers/read_only_folder_win.h"
+#include "tests/peers/record_file_win.h"
 #include "tests/tovrin/live_env_win.h"
 
 namespace {
@@ -172,13 +173,7 @@ protected:
     }
 
     // The next program writes its note before it ends; give it the time a process start takes.
-    bool NextProgramRan() {
-        for (int i = 0; i < 1000; ++i) {
-            if (live::Exists(folder + "\\next-ran.txt")) return true;
-            Sleep(10);
-        }
-        return false;
-    }
+    bool NextProgramRan() { return record::Wait(folder + "\\next-ran.txt", 10000); }
 
     // A failed update shows exactly one box with `text`, starts nothing, keeps the version.
     void ExpectFailure(const RunResult& run, const std::string& text) {
