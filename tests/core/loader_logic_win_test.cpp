@@ -837,6 +837,10 @@ TEST_F(LogicWin, RecordsPostedWhileTheComponentStopsAreTakenBeforeTheSettingsGo)
             DispatchMessageA(&msg);
         }
         EXPECT_TRUE(quit);
+        // A record that comes later still (a worker of the component that outlived its thread)
+        // finds no settings object: it is dropped, and nothing is written anywhere.
+        Send(WM_LOADER_VERSION, 1, 0, 0, "1.0.0.9");
+        Send(WM_LOADER_NOTIFY, 10, 0, 100, "complete");
         EXPECT_EQ(IniValue(ini, "FileVersion"), c.fileVersion);
         EXPECT_EQ(GetFileAttributesA(stray.c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_TRUE(later.empty()) << later.front().text;
