@@ -23,46 +23,10 @@ set(_so_src "${_so_root}/src")
 set(_so_install "${_so_root}/install")
 set(_so_stamp "${_so_root}/verified-${SODIUM_DEB_VERSION}")
 
-function(_sodium_check_digests ok)
-  set(result TRUE)
-  foreach(i RANGE 2)
-    list(GET SODIUM_FILES ${i} f)
-    list(GET SODIUM_SHA256 ${i} want)
-    if(NOT EXISTS "${_so_fetch}/${f}")
-      set(result FALSE)
-      continue()
-    endif()
-    file(SHA256 "${_so_fetch}/${f}" got)
-    if(NOT got STREQUAL want)
-      message(WARNING "libsodium: ${f} has sha256 ${got}, expected ${want}")
-      set(result FALSE)
-    endif()
-  endforeach()
-  set(${ok} ${result} PARENT_SCOPE)
-endfunction()
-
 if(NOT EXISTS "${_so_stamp}" OR NOT EXISTS "${_so_src}/configure")
   file(REMOVE_RECURSE "${_so_src}" "${_so_root}/build" "${_so_install}" "${_so_root}/stamp")
-  file(MAKE_DIRECTORY "${_so_fetch}")
-  _sodium_check_digests(_so_ok)
-  if(NOT _so_ok)
-    message(STATUS "libsodium: fetching Debian source ${SODIUM_DEB_VERSION}")
-    foreach(f ${SODIUM_FILES})
-      file(REMOVE "${_so_fetch}/${f}")
-    endforeach()
-    execute_process(
-      COMMAND apt-get source --download-only "libsodium=${SODIUM_DEB_VERSION}"
-      WORKING_DIRECTORY "${_so_fetch}"
-      RESULT_VARIABLE _so_rc OUTPUT_VARIABLE _so_out ERROR_VARIABLE _so_out)
-    if(NOT _so_rc EQUAL 0)
-      message(FATAL_ERROR "libsodium: `apt-get source libsodium=${SODIUM_DEB_VERSION}` failed "
-                          "(is a deb-src entry configured? scripts/setup adds one):\n${_so_out}")
-    endif()
-    _sodium_check_digests(_so_ok)
-    if(NOT _so_ok)
-      message(FATAL_ERROR "libsodium: the fetched source does not match the expected sha256")
-    endif()
-  endif()
+  debian_source_fetch(libsodium libsodium "${SODIUM_DEB_VERSION}" "${_so_fetch}"
+                      FILES ${SODIUM_FILES} SHA256 ${SODIUM_SHA256})
   list(GET SODIUM_FILES 0 _so_dsc)
   execute_process(
     COMMAND dpkg-source -x "${_so_fetch}/${_so_dsc}" "${_so_src}"

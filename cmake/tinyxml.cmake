@@ -38,46 +38,10 @@ set(_tx_fetch "${_tx_root}/fetch")
 set(_tx_src "${_tx_root}/src")
 set(_tx_stamp "${_tx_root}/verified-${TINYXML_DEB_VERSION}-${_tx_own_sha}")
 
-function(_tinyxml_check_digests ok)
-  set(result TRUE)
-  foreach(i RANGE 2)
-    list(GET TINYXML_FILES ${i} f)
-    list(GET TINYXML_SHA256 ${i} want)
-    if(NOT EXISTS "${_tx_fetch}/${f}")
-      set(result FALSE)
-      continue()
-    endif()
-    file(SHA256 "${_tx_fetch}/${f}" got)
-    if(NOT got STREQUAL want)
-      message(WARNING "TinyXML: ${f} has sha256 ${got}, expected ${want}")
-      set(result FALSE)
-    endif()
-  endforeach()
-  set(${ok} ${result} PARENT_SCOPE)
-endfunction()
-
 if(NOT EXISTS "${_tx_stamp}" OR NOT EXISTS "${_tx_src}/tinyxml.h")
   file(REMOVE_RECURSE "${_tx_src}")
-  file(MAKE_DIRECTORY "${_tx_fetch}")
-  _tinyxml_check_digests(_tx_ok)
-  if(NOT _tx_ok)
-    message(STATUS "TinyXML: fetching Debian source ${TINYXML_DEB_VERSION}")
-    foreach(f ${TINYXML_FILES})
-      file(REMOVE "${_tx_fetch}/${f}")
-    endforeach()
-    execute_process(
-      COMMAND apt-get source --download-only "tinyxml=${TINYXML_DEB_VERSION}"
-      WORKING_DIRECTORY "${_tx_fetch}"
-      RESULT_VARIABLE _tx_rc OUTPUT_VARIABLE _tx_out ERROR_VARIABLE _tx_out)
-    if(NOT _tx_rc EQUAL 0)
-      message(FATAL_ERROR "TinyXML: `apt-get source tinyxml=${TINYXML_DEB_VERSION}` failed "
-                          "(is a deb-src entry configured? scripts/setup adds one):\n${_tx_out}")
-    endif()
-    _tinyxml_check_digests(_tx_ok)
-    if(NOT _tx_ok)
-      message(FATAL_ERROR "TinyXML: the fetched source does not match the expected sha256")
-    endif()
-  endif()
+  debian_source_fetch(TinyXML tinyxml "${TINYXML_DEB_VERSION}" "${_tx_fetch}"
+                      FILES ${TINYXML_FILES} SHA256 ${TINYXML_SHA256})
   list(GET TINYXML_FILES 0 _tx_dsc)
   execute_process(
     COMMAND dpkg-source -x "${_tx_fetch}/${_tx_dsc}" "${_tx_src}"

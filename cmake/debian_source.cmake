@@ -1,0 +1,45 @@
+# The fetch step shared by the libraries built from Debian's source packages: the package's files
+# in FETCH_DIR, reused when they are there with the expected sha256, fetched with
+# `apt-get source --download-only` otherwise and checked again. Configuration stops when they
+# cannot be fetched or do not match.
+#   debian_source_fetch(LABEL PACKAGE VERSION FETCH_DIR FILES f... SHA256 s...)
+function(debian_source_fetch label package version fetch_dir)
+  cmake_parse_arguments(PARSE_ARGV 4 arg "" "" "FILES;SHA256")
+  list(LENGTH arg_FILES count)
+  math(EXPR last "${count} - 1")
+  file(MAKE_DIRECTORY "${fetch_dir}")
+  foreach(round present fetched)
+    set(ok TRUE)
+    foreach(i RANGE ${last})
+      list(GET arg_FILES ${i} f)
+      list(GET arg_SHA256 ${i} want)
+      if(NOT EXISTS "${fetch_dir}/${f}")
+        set(ok FALSE)
+        continue()
+      endif()
+      file(SHA256 "${fetch_dir}/${f}" got)
+      if(NOT got STREQUAL want)
+        message(WARNING "${label}: ${f} has sha256 ${got}, expected ${want}")
+        set(ok FALSE)
+      endif()
+    endforeach()
+    if(ok)
+      return()
+    endif()
+    if(round STREQUAL "fetched")
+      message(FATAL_ERROR "${label}: the fetched source does not match the expected sha256")
+    endif()
+    message(STATUS "${label}: fetching Debian source ${version}")
+    foreach(f ${arg_FILES})
+      file(REMOVE "${fetch_dir}/${f}")
+    endforeach()
+    execute_process(
+      COMMAND apt-get source --download-only "${package}=${version}"
+      WORKING_DIRECTORY "${fetch_dir}"
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${label}: `apt-get source ${package}=${version}` failed "
+                          "(is a deb-src entry configured? scripts/setup adds one):\n${out}")
+    endif()
+  endforeach()
+endfunction()
